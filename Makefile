@@ -1,0 +1,21 @@
+# The two entry points: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build deps clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	bash scripts/run-app.sh $(BUILD)
+
+test: build
+	bash scripts/run-tests.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)
