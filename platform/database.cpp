@@ -1,0 +1,327 @@
+#include "database.h"
+
+#include "database_backends.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+Database *g_shared = nullptr;
+QAtomicInt g_connectionCounter;
+
+template <typename Handle> Handle *nativeHandle(const QSqlDatabase &db, const char *typeName)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle *const *>(v.constData());
+}
+} // namespace
+
+QHash<QString, QVariant> normalisedParams(const SqlParams &params)
+{
+    QHash<QString, QVariant> out;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        QString key = it.key().toLower();
+        if (key.startsWith(u':'))
+            key.remove(0, 1);
+        out.insert(key, it.value());
+    }
+    return out;
+}
+
+Database::Database(QObject *parent)
+    : QObject(parent), m_dialect(SqlDialect::create(SqlDialect::Kind::SQLite))
+{
+}
+
+Database::~Database()
+{
+    close();
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+Database *Database::shared() { return g_shared; }
+void Database::setShared(Database *db) { g_shared = db; }
+
+void Database::open(const ConnectionSettings &s)
+{
+    close();
+    m_dialect = SqlDialect::create(s.kind);
+    m_connectionName = QStringLiteral("freight-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    const bool sqlite = s.kind == SqlDialect::Kind::SQLite;
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", m_connectionName);
+    if (sqlite) {
+        db.setDatabaseName(s.file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    } else {
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setDatabaseName(s.database);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        db.setConnectOptions(s.options);
+    }
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_connectionName.clear();
+        throw DbError(message, DbError::Kind::Connection);
+    }
+    if (sqlite) {
+        m_backend = makeSqliteBackend(nativeHandle<sqlite3>(db, "sqlite3*"));
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+    } else {
+        m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "PGconn*"));
+        execute(QStringLiteral("SET client_min_messages TO warning"));
+    }
+}
+
+void Database::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    drainPendingReaders();
+    if (m_inTransaction)
+        rollback();
+    m_backend.reset();
+    m_tableInfo.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+bool Database::isOpen() const { return m_backend != nullptr; }
+
+static void requireOpen(const std::unique_ptr<Database::Backend> &backend)
+{
+    if (!backend)
+        throw DbError(QStringLiteral("The database is not connected."), DbError::Kind::Connection);
+}
+
+qint64 Database::execute(const QString &sql, const SqlParams &params)
+{
+    requireOpen(m_backend);
+    drainPendingReaders();
+    return m_backend->execute(sql, params);
+}
+
+qint64 Database::insertReturningId(const QString &sql, const SqlParams &params, const QString &identityColumn)
+{
+    requireOpen(m_backend);
+    drainPendingReaders();
+    return m_backend->insertReturningId(sql, params, identityColumn);
+}
+
+std::unique_ptr<ResultCursor> Database::openCursor(const QString &sql, const SqlParams &params)
+{
+    requireOpen(m_backend);
+    return m_backend->query(sql, params);
+}
+
+QVariant Database::scalar(const QString &sql, const SqlParams &params)
+{
+    auto cursor = openCursor(sql, params);
+    std::vector<QByteArray> rows;
+    cursor->fetch(1, rows);
+    if (rows.empty() || cursor->columns().isEmpty())
+        return {};
+    return RowCodec::valueAt(rows.front(), 0, cursor->columns().first().type);
+}
+
+QList<QVariantMap> Database::rows(const QString &sql, const SqlParams &params)
+{
+    auto cursor = openCursor(sql, params);
+    std::vector<QByteArray> raw;
+    while (cursor->fetch(4096, raw)) {
+    }
+    const auto &cols = cursor->columns();
+    QList<QVariantMap> out;
+    out.reserve(qsizetype(raw.size()));
+    for (const QByteArray &row : raw) {
+        QVariantMap map;
+        for (int c = 0; c < cols.size(); ++c)
+            map.insert(spelled(cols[c].name), RowCodec::valueAt(row, c, cols[c].type));
+        out.append(map);
+    }
+    return out;
+}
+
+void Database::beginTransaction()
+{
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("A transaction is already open."), DbError::Kind::Usage);
+    execute(m_dialect->beginTransaction());
+    m_inTransaction = true;
+    m_backend->inTransaction = true;
+}
+
+void Database::commit()
+{
+    if (!m_inTransaction)
+        throw DbError(QStringLiteral("No transaction is open."), DbError::Kind::Usage);
+    m_backend->inTransaction = false;
+    try {
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        m_inTransaction = false;
+        try {
+            m_backend->execute(QStringLiteral("ROLLBACK"), {});
+        } catch (const DbError &) {
+            // The server has already ended the transaction.
+        }
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+void Database::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_backend->inTransaction = false;
+    m_inTransaction = false;
+    execute(QStringLiteral("ROLLBACK"));
+}
+
+QDateTime Database::serverNow()
+{
+    return RowCodec::convert(scalar(QStringLiteral("select %1 as Sysdatetime").arg(m_dialect->now())),
+                             FieldType::DateTime)
+        .toDateTime();
+}
+
+QDateTime Database::serverDateAdd(const QString &datePart, int number, const QDate &date)
+{
+    const QString sql = QStringLiteral("select %1 as Sysdatetime")
+                            .arg(m_dialect->dateAdd(datePart, QStringLiteral(":n"), QStringLiteral(":d")));
+    const QVariant v = scalar(sql, {{"n", number}, {"d", date.toString(Qt::ISODate)}});
+    return RowCodec::convert(v, FieldType::DateTime).toDateTime();
+}
+
+TableInfo Database::tableInfo(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = m_tableInfo.constFind(key);
+    if (it != m_tableInfo.constEnd())
+        return *it;
+    TableInfo info = loadTableInfo(table);
+    if (info.isValid())
+        m_tableInfo.insert(key, info);
+    return info;
+}
+
+bool Database::tableExists(const QString &table) { return tableInfo(table).isValid(); }
+
+TableInfo Database::loadTableInfo(const QString &table)
+{
+    TableInfo info;
+    info.name = table;
+    if (kind() == SqlDialect::Kind::SQLite) {
+        const auto cols = rows(QStringLiteral("select name, pk, type from pragma_table_info(:t) order by cid"),
+                               {{"t", table}});
+        QList<QPair<int, QString>> keys;
+        for (const auto &c : cols) {
+            info.columns << c.value("name").toString();
+            if (c.value("pk").toInt() > 0)
+                keys << qMakePair(c.value("pk").toInt(), c.value("name").toString());
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const auto &k : keys)
+            info.keyColumns << k.second;
+        if (info.keyColumns.size() == 1) {
+            const auto typeOf = [&](const QString &n) {
+                for (const auto &c : cols)
+                    if (c.value("name").toString() == n)
+                        return c.value("type").toString().toLower();
+                return QString();
+            };
+            if (typeOf(info.keyColumns.first()) == u"integer")
+                info.identityColumn = info.keyColumns.first();
+        }
+    } else {
+        const auto cols = rows(QStringLiteral(
+            "select a.attname as name, a.attidentity as ident, "
+            "coalesce((select true from pg_index i where i.indrelid = c.oid and i.indisprimary "
+            "and a.attnum = any(i.indkey)), false) as pk "
+            "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+            "join pg_attribute a on a.attrelid = c.oid "
+            "where c.relname = lower(:t) and n.nspname = current_schema() and a.attnum > 0 "
+            "and not a.attisdropped order by a.attnum"),
+                               {{"t", table}});
+        for (const auto &c : cols) {
+            const QString name = spelled(c.value("name").toString());
+            info.columns << name;
+            if (c.value("pk").toBool())
+                info.keyColumns << name;
+            const QString ident = c.value("ident").toString();
+            if (ident == u"a" || ident == u"d")
+                info.identityColumn = name;
+        }
+    }
+    return info;
+}
+
+void Database::addNameSpellings(const QStringList &names)
+{
+    for (const QString &n : names)
+        m_spellings.insert(n.toLower(), n);
+}
+
+QString Database::spelled(const QString &name) const
+{
+    if (kind() != SqlDialect::Kind::PostgreSQL)
+        return name;
+    return m_spellings.value(name, name);
+}
+
+void Database::registerPendingReader(const void *owner, Drainer drain)
+{
+    m_pendingReaders.insert(owner, std::move(drain));
+}
+
+void Database::unregisterPendingReader(const void *owner) { m_pendingReaders.remove(owner); }
+
+void Database::drainPendingReaders()
+{
+    while (!m_pendingReaders.isEmpty()) {
+        auto it = m_pendingReaders.begin();
+        Drainer drain = std::move(it.value());
+        m_pendingReaders.erase(it);
+        drain();
+    }
+}
+
+TransactionScope::TransactionScope(Database &db) : m_db(db)
+{
+    if (!db.inTransaction()) {
+        db.beginTransaction();
+        m_owns = true;
+    }
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (m_owns && !m_done) {
+        try {
+            m_db.rollback();
+        } catch (const DbError &) {
+            // Nothing more can be done while unwinding.
+        }
+    }
+}
+
+void TransactionScope::commit()
+{
+    m_done = true;
+    if (m_owns)
+        m_db.commit();
+}

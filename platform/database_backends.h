@@ -1,0 +1,27 @@
+#pragma once
+
+#include "database.h"
+
+struct sqlite3;
+struct pg_conn;
+
+// The statement layer below Database: one implementation per server, working on the
+// native handle of the Qt driver's connection so that parameters, result rows and
+// error details (constraint names) come straight from the server library.
+class Database::Backend
+{
+public:
+    virtual ~Backend() = default;
+    virtual qint64 execute(const QString &sql, const SqlParams &params) = 0;
+    virtual qint64 insertReturningId(const QString &sql, const SqlParams &params, const QString &identity) = 0;
+    virtual std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params) = 0;
+    // Set while a transaction is open: PostgreSQL then guards each statement with a
+    // savepoint, so a failed statement leaves the transaction usable as on other servers.
+    bool inTransaction = false;
+};
+
+std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle);
+std::unique_ptr<Database::Backend> makePostgresBackend(pg_conn *handle);
+
+// Lower-cased parameter names, for lookups that ignore case.
+QHash<QString, QVariant> normalisedParams(const SqlParams &params);

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "database.h"
+#include "field.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class RecordFilter;
+
+// Thrown by a handler to stop the operation silently: the row stays as it is and no
+// message is shown (before post, before delete, before insert, before edit).
+struct AbortSignal
+{
+};
+
+// Rows of a query (or, as MemTable, of the program itself) with a current row, editing
+// and events. Rows are read from the server in batches as they are needed.
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class PostErrorAction { Fail, Retry, Abort };
+    using Bookmark = qint64;
+    struct LocateOptions
+    {
+        bool caseInsensitive = false;
+        bool partialKey = false;
+    };
+
+    explicit DataSet(Database *db = Database::shared(), QObject *parent = nullptr);
+    ~DataSet() override;
+
+    Database *database() const { return m_db; }
+    static void abort() { throw AbortSignal{}; }
+
+    // Statement and parameters.
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    const SqlParams &params() const { return m_params; }
+    // Table and key that posts write to. Without a call they are taken from the
+    // statement's first "from" and the table's primary key.
+    void setUpdateTable(const QString &table, const QStringList &keyFields = {});
+    QString updateTable() const;
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    // Posts a pending edit and runs the statement again; the current row is lost.
+    void requery();
+    // Runs the statement as a command that returns no rows.
+    qint64 execute();
+
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    // Navigation over the rows as filtered and sorted.
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(qsizetype distance);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty();
+    qsizetype recordCount();
+    qsizetype position() const { return m_pos; }
+    void setPosition(qsizetype position);
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark);
+    // fields: one name or several separated by ";" (values then a QVariantList).
+    bool locate(const QString &fields, const QVariant &values, LocateOptions options = {});
+
+    // Fields, found by name ignoring case.
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields[size_t(index)].get(); }
+    Field *findField(const QString &name) const;
+    Field *fieldByName(const QString &name) const; // throws DbError when missing
+    QVariant value(const QString &name) const { return fieldByName(name)->value(); }
+    void setValue(const QString &name, const QVariant &value) { fieldByName(name)->setValue(value); }
+    // Declares a data field before opening (MemTable) or ahead of the query's own list.
+    Field *addField(const QString &name, FieldType type, int size = 0);
+    Field *addCalculatedField(const QString &name, FieldType type,
+                              std::function<QVariant(const DataSet &, qsizetype)> calculate);
+    Field *addLookupField(const QString &name, const QString &keyField, DataSet *lookup,
+                          const QString &lookupKeyField, const QString &lookupResultField);
+
+    // Editing.
+    void append();
+    void insert();
+    void edit();
+    // false when a before-post handler or a post-error handler stopped it silently.
+    bool post();
+    void cancel();
+    void cancelUpdates() { cancel(); }
+    // Deletes the current row on the server at once; false when a handler stopped it.
+    bool remove();
+
+    // Client-side filter ("a=1 and b like '%x%'") and sort ("Field" or "Field DESC").
+    void setFilter(const QString &filter);
+    const QString &filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    void setSort(const QString &sort);
+    const QString &sort() const { return m_sort; }
+
+    // While disabled, views are not told of changes; enabling refreshes them once.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // Detail binding: on every move of the master, the named parameters take the
+    // master's field values and this data set re-opens.
+    void setMaster(DataSet *master, const QList<QPair<QString, QString>> &paramToMasterField);
+
+    // Row access for views: rows read so far, by position.
+    qsizetype rowCount() const { return qsizetype(m_view.size()); }
+    bool canFetchMore() const { return m_cursor != nullptr; }
+    void fetchMore(qsizetype rows = 256);
+    void fetchAll();
+    QVariant valueAt(qsizetype position, int fieldIndex) const;
+    QString displayTextAt(qsizetype position, int fieldIndex) const;
+    // Row number in the store; stable across sorting and filtering.
+    qsizetype storeRowAt(qsizetype position) const { return m_view[size_t(position)]; }
+    QVariant storeValue(qsizetype storeRow, int fieldIndex) const;
+
+    // Handlers of the program.
+    std::function<void(DataSet &)> afterOpen;
+    std::function<void(DataSet &)> beforeInsert;
+    std::function<void(DataSet &)> afterInsert;
+    std::function<void(DataSet &)> beforeEdit;
+    std::function<void(DataSet &)> beforePost;
+    std::function<void(DataSet &)> afterPost;
+    std::function<void(DataSet &)> afterCancel;
+    std::function<void(DataSet &)> beforeDelete;
+    std::function<void(DataSet &)> afterDelete;
+    std::function<void(DataSet &)> afterScroll;
+    std::function<void(DataSet &)> onStateChange;
+    std::function<void(DataSet &, Field *)> onDataChange;
+    std::function<PostErrorAction(DataSet &, const DbError &)> onPostError;
+
+signals:
+    void reset();
+    void rowsFetched(qsizetype first, qsizetype last);
+    void rowInserted(qsizetype position);
+    void rowRemoved(qsizetype position);
+    void rowChanged(qsizetype position);
+    void currentChanged(qsizetype position);
+    void stateChanged(DataSet::State state);
+    void fieldChanged(Field *field);
+
+protected:
+    // MemTable keeps rows in memory only.
+    virtual bool storesOnServer() const { return true; }
+    void openEmpty();
+
+private:
+    friend class Field;
+    QVariant currentValue(const Field &f) const;
+    void setCurrentValue(Field &f, const QVariant &value);
+    QVariant rowValue(qsizetype storeRow, const Field &f) const;
+    QVariant lookupValue(const Field &f, const QVariant &key) const;
+    void bindColumns(const QVector<ColumnInfo> &columns);
+    void takeRows(std::vector<QByteArray> &rows);
+    void ensureFetched(qsizetype count);
+    void releaseCursor();
+    void rebuildView();
+    void setState(State s);
+    void checkActive() const;
+    void checkBrowseMode();
+    void beginNewRow(qsizetype position);
+    void writeInsert();
+    void writeUpdate();
+    void writeDelete(qsizetype storeRow);
+    TableInfo resolvedTable();
+    QStringList keyColumns(const TableInfo &table) const;
+    void scrolled();
+    void notifyReset();
+    void followMaster();
+
+    Database *m_db;
+    QString m_sql;
+    SqlParams m_params;
+    QString m_updateTable;
+    QStringList m_updateKeys;
+    bool m_readOnly = false;
+
+    State m_state = State::Inactive;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    int m_columnCount = 0;
+
+    std::vector<QByteArray> m_rows;
+    std::vector<bool> m_deleted;
+    std::vector<qsizetype> m_view;
+    std::unique_ptr<ResultCursor> m_cursor;
+    qsizetype m_pos = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    QVector<QVariant> m_buffer;
+    QVector<bool> m_changed;
+
+    QString m_filterText;
+    std::unique_ptr<RecordFilter> m_filter;
+    bool m_filtered = false;
+    QString m_sort;
+    int m_disableCount = 0;
+    bool m_resetPending = false;
+
+    QPointer<DataSet> m_master;
+    QList<QPair<QString, QString>> m_masterLinks;
+    QList<QMetaObject::Connection> m_masterConnections;
+
+    mutable QHash<const Field *, QHash<QString, QVariant>> m_lookupCache;
+};
+
+// A data set whose rows live only in memory: fields are declared with addField, then
+// open() makes it empty and ready for rows; post and remove never reach a server.
+class MemTable : public DataSet
+{
+    Q_OBJECT
+public:
+    explicit MemTable(QObject *parent = nullptr) : DataSet(nullptr, parent) {}
+    void emptyTable();
+
+protected:
+    bool storesOnServer() const override { return false; }
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The one error type of the data layer. It carries the server's own message and,
+// for a unique violation, the name of the violated constraint as the server names it.
+class DbError : public std::runtime_error
+{
+public:
+    enum class Kind { Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage };
+
+    explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},
+                     const QString &nativeCode = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind),
+          m_constraint(constraint), m_nativeCode(nativeCode)
+    {
+    }
+
+    QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
+    bool isUniqueViolation() const { return m_kind == Kind::UniqueViolation; }
+    QString constraintName() const { return m_constraint; }
+    QString nativeCode() const { return m_nativeCode; }
+
+private:
+    QString m_message;
+    Kind m_kind;
+    QString m_constraint;
+    QString m_nativeCode;
+};

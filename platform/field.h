@@ -1,0 +1,84 @@
+#pragma once
+
+#include "row_codec.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class DataSet;
+
+// A column of a data set. Values are read and written at the data set's current row;
+// the definition (labels, formats, conversions) survives closing and re-opening.
+class Field
+{
+public:
+    enum class Kind { Data, Calculated, Lookup };
+
+    Field(DataSet *owner, const QString &name, FieldType type, Kind kind = Kind::Data);
+
+    DataSet *dataSet() const { return m_owner; }
+    const QString &name() const { return m_name; }
+    FieldType type() const { return m_type; }
+    Kind kind() const { return m_kind; }
+    int index() const { return m_index; }
+
+    // Current row.
+    QVariant value() const;
+    void setValue(const QVariant &value);
+    bool isNull() const;
+    void clear() { setValue(QVariant()); }
+    QString asString() const;
+    qint64 asInteger() const;
+    int asInt() const { return int(asInteger()); }
+    double asFloat() const;
+    bool asBoolean() const;
+    QDateTime asDateTime() const;
+    void setAsString(const QString &v) { setValue(v); }
+    // Shown text: the get-text conversion, else the display format.
+    QString displayText() const;
+    // Typed text as the user enters it: the set-text conversion, else converted to the type.
+    void setText(const QString &text);
+
+    QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
+    void setDisplayLabel(const QString &label) { m_label = label; }
+    int size = 0;
+    int displayWidth = 0;
+    // Number formats like "0.00" or "#,##0.00"; date formats like "yyyy-mm-dd".
+    QString displayFormat;
+    bool readOnly = false;
+    bool visible = true;
+    bool required = false;
+
+    std::function<QString(const Field &, const QVariant &)> onGetText;
+    std::function<QVariant(const Field &, const QString &)> onSetText;
+
+    // Calculated fields: computed from the row they are read on.
+    std::function<QVariant(const DataSet &, qsizetype row)> calculate;
+
+    // Lookup fields: the row of lookupDataSet whose lookupKeyField equals keyField here.
+    QString keyField;
+    DataSet *lookupDataSet = nullptr;
+    QString lookupKeyField;
+    QString lookupResultField;
+
+    // Text of a value as this field shows it.
+    QString formatValue(const QVariant &value) const;
+
+private:
+    friend class DataSet;
+    DataSet *m_owner;
+    QString m_name;
+    FieldType m_type;
+    Kind m_kind;
+    QString m_label;
+    int m_index = -1;
+    int m_column = -1; // position in the stored row; -1 for fields without storage
+};
+
+// Delphi-style display formats as the system's windows give them.
+namespace DisplayFormat {
+QString number(double value, const QString &format);
+QString dateTime(const QDateTime &value, const QString &format);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Template files and the export file keep their texts as code page 936 (GBK) bytes.
+namespace gbk {
+
+// Characters GBK cannot represent become '?'. With maxBytes >= 0 the result is cut
+// at the last whole character that fits.
+QByteArray encode(const QString &text, qsizetype maxBytes = -1);
+
+// Invalid byte sequences become U+FFFD.
+QString decode(QByteArrayView bytes);
+
+} // namespace gbk
