@@ -17,6 +17,12 @@ struct AbortSignal
 {
 };
 
+struct LocateOptions
+{
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
 // Rows of a query (or, as MemTable, of the program itself) with a current row, editing
 // and events. Rows are read from the server in batches as they are needed.
 class DataSet : public QObject
@@ -26,11 +32,6 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum class PostErrorAction { Fail, Retry, Abort };
     using Bookmark = qint64;
-    struct LocateOptions
-    {
-        bool caseInsensitive = false;
-        bool partialKey = false;
-    };
 
     explicit DataSet(Database *db = Database::shared(), QObject *parent = nullptr);
     ~DataSet() override;
@@ -91,7 +92,7 @@ public:
     // Declares a data field before opening (MemTable) or ahead of the query's own list.
     Field *addField(const QString &name, FieldType type, int size = 0);
     Field *addCalculatedField(const QString &name, FieldType type,
-                              std::function<QVariant(const DataSet &, qsizetype)> calculate);
+                              std::function<QVariant(const DataSet &, qsizetype storeRow)> calculate);
     Field *addLookupField(const QString &name, const QString &keyField, DataSet *lookup,
                           const QString &lookupKeyField, const QString &lookupResultField);
 
@@ -133,6 +134,8 @@ public:
     // Row number in the store; stable across sorting and filtering.
     qsizetype storeRowAt(qsizetype position) const { return m_view[size_t(position)]; }
     QVariant storeValue(qsizetype storeRow, int fieldIndex) const;
+    QVariant storeValue(qsizetype storeRow, const QString &fieldName) const;
+    qsizetype currentStoreRow() const { return m_pos < 0 ? -1 : m_view[size_t(m_pos)]; }
 
     // Handlers of the program.
     std::function<void(DataSet &)> afterOpen;
@@ -185,7 +188,7 @@ private:
     TableInfo resolvedTable();
     QStringList keyColumns(const TableInfo &table) const;
     void scrolled();
-    void notifyReset();
+    template <typename Emit> void notify(Emit emitSignal);
     void followMaster();
 
     Database *m_db;

@@ -54,8 +54,9 @@ public:
     std::function<QString(const Field &, const QVariant &)> onGetText;
     std::function<QVariant(const Field &, const QString &)> onSetText;
 
-    // Calculated fields: computed from the row they are read on.
-    std::function<QVariant(const DataSet &, qsizetype row)> calculate;
+    // Calculated fields: computed from the row they are read on (a store row, see
+    // DataSet::storeValue).
+    std::function<QVariant(const DataSet &, qsizetype storeRow)> calculate;
 
     // Lookup fields: the row of lookupDataSet whose lookupKeyField equals keyField here.
     QString keyField;

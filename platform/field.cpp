@@ -1,0 +1,138 @@
+#include "field.h"
+
+#include "dataset.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+Field::Field(DataSet *owner, const QString &name, FieldType type, Kind kind)
+    : m_owner(owner), m_name(name), m_type(type), m_kind(kind)
+{
+}
+
+QVariant Field::value() const { return m_owner->currentValue(*this); }
+void Field::setValue(const QVariant &value) { m_owner->setCurrentValue(*this, value); }
+bool Field::isNull() const { return value().isNull(); }
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDateTime)
+        return RowCodec::dateTimeText(v.toDateTime());
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+qint64 Field::asInteger() const { return RowCodec::convert(value(), FieldType::Integer).toLongLong(); }
+double Field::asFloat() const { return value().toDouble(); }
+bool Field::asBoolean() const { return RowCodec::convert(value(), FieldType::Bool).toBool(); }
+QDateTime Field::asDateTime() const { return RowCodec::convert(value(), FieldType::DateTime).toDateTime(); }
+
+QString Field::displayText() const { return formatValue(value()); }
+
+QString Field::formatValue(const QVariant &v) const
+{
+    if (onGetText)
+        return onGetText(*this, v);
+    if (v.isNull())
+        return {};
+    switch (m_type) {
+    case FieldType::Float:
+    case FieldType::Integer:
+        if (!displayFormat.isEmpty())
+            return DisplayFormat::number(v.toDouble(), displayFormat);
+        return m_type == FieldType::Float ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!displayFormat.isEmpty())
+            return DisplayFormat::dateTime(dt, displayFormat);
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd")) : RowCodec::dateTimeText(dt);
+    }
+    case FieldType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    }
+}
+
+void Field::setText(const QString &text)
+{
+    if (onSetText) {
+        setValue(onSetText(*this, text));
+        return;
+    }
+    const QString t = text.trimmed();
+    if (t.isEmpty() && m_type != FieldType::String && m_type != FieldType::Unknown) {
+        setValue(QVariant());
+        return;
+    }
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::Float: {
+        bool ok = false;
+        const double d = QString(t).remove(u',').toDouble(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' is not a valid number.").arg(text), DbError::Kind::Usage);
+        setValue(m_type == FieldType::Integer ? QVariant(qint64(std::llround(d))) : QVariant(d));
+        return;
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = RowCodec::parseDateTime(t);
+        if (!dt.isValid())
+            throw DbError(QStringLiteral("'%1' is not a valid date.").arg(text), DbError::Kind::Usage);
+        setValue(dt);
+        return;
+    }
+    default: setValue(text);
+    }
+}
+
+namespace DisplayFormat {
+
+QString number(double value, const QString &format)
+{
+    // A second ";" section, when given, formats negative values without their sign.
+    const QStringList sections = format.split(u';');
+    const bool negativeSection = value < 0 && sections.size() > 1 && !sections[1].isEmpty();
+    const QString f = negativeSection ? sections[1] : sections[0];
+    const qsizetype start = f.indexOf(QRegularExpression(QStringLiteral("[#0,.]")));
+    if (start < 0)
+        return f;
+    qsizetype end = start;
+    while (end < f.size() && QStringLiteral("#0,.").contains(f[end]))
+        ++end;
+    const QString pattern = f.mid(start, end - start);
+    const qsizetype dot = pattern.indexOf(u'.');
+    const int decimals = dot < 0 ? 0 : int(pattern.size() - dot - 1);
+    const bool grouping = pattern.contains(u',');
+    QLocale c = QLocale::c();
+    c.setNumberOptions(grouping ? QLocale::NumberOptions() : QLocale::OmitGroupSeparator);
+    QString text = c.toString(negativeSection ? -value : value, 'f', decimals);
+    if (pattern.startsWith(u'#') && !pattern.contains(u'0') && text == u"0")
+        text.clear();
+    return f.left(start) + text + f.mid(end);
+}
+
+QString dateTime(const QDateTime &value, const QString &format)
+{
+    // Delphi letters: yyyy, mm, dd, hh, nn (minutes), ss.
+    QString qt;
+    for (const QChar c : format) {
+        if (c == u'm' || c == u'M') {
+            const bool afterHour = qt.endsWith(QStringLiteral("HH:")) || qt.endsWith(QStringLiteral("H:"));
+            qt += afterHour ? u'm' : u'M';
+        } else if (c == u'n') {
+            qt += u'm';
+        } else if (c == u'h') {
+            qt += u'H';
+        } else {
+            qt += c;
+        }
+    }
+    return value.toString(qt);
+}
+
+} // namespace DisplayFormat
