@@ -11,10 +11,10 @@ namespace {
 Database *g_shared = nullptr;
 QAtomicInt g_connectionCounter;
 
-template <typename Handle> Handle *nativeHandle(const QSqlDatabase &db, const char *typeName)
+template <typename Handle> Handle *nativeHandle(const QSqlDatabase &db, QByteArrayView typeName)
 {
     const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+    if (!v.isValid() || !QByteArrayView(v.typeName()).endsWith(typeName))
         return nullptr;
     return *static_cast<Handle *const *>(v.constData());
 }
@@ -77,7 +77,7 @@ void Database::open(const ConnectionSettings &s)
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
-        m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "PGconn*"));
+        m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "conn*"));
         execute(QStringLiteral("SET client_min_messages TO warning"));
     }
 }
@@ -137,20 +137,31 @@ QVariant Database::scalar(const QString &sql, const SqlParams &params)
     return RowCodec::valueAt(rows.front(), 0, cursor->columns().first().type);
 }
 
-QList<QVariantMap> Database::rows(const QString &sql, const SqlParams &params)
+QVariant SqlRecord::value(const QString &name) const
+{
+    for (qsizetype i = 0; i < m_names->size(); ++i)
+        if (m_names->at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return m_values[i];
+    return {};
+}
+
+QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
 {
     auto cursor = openCursor(sql, params);
     std::vector<QByteArray> raw;
     while (cursor->fetch(4096, raw)) {
     }
     const auto &cols = cursor->columns();
-    QList<QVariantMap> out;
+    auto names = std::make_shared<QStringList>();
+    for (const ColumnInfo &c : cols)
+        *names << spelled(c.name);
+    QList<SqlRecord> out;
     out.reserve(qsizetype(raw.size()));
     for (const QByteArray &row : raw) {
-        QVariantMap map;
+        QVector<QVariant> values(cols.size());
         for (int c = 0; c < cols.size(); ++c)
-            map.insert(spelled(cols[c].name), RowCodec::valueAt(row, c, cols[c].type));
-        out.append(map);
+            values[c] = RowCodec::valueAt(row, c, cols[c].type);
+        out.append(SqlRecord(names, std::move(values)));
     }
     return out;
 }

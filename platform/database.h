@@ -47,6 +47,24 @@ public:
     virtual bool fetch(qsizetype maxRows, std::vector<QByteArray> &out) = 0;
 };
 
+// One row of Database::rows(); columns are found by name ignoring case.
+class SqlRecord
+{
+public:
+    SqlRecord(std::shared_ptr<const QStringList> names, QVector<QVariant> values)
+        : m_names(std::move(names)), m_values(std::move(values))
+    {
+    }
+    QVariant value(const QString &name) const;
+    QVariant value(int column) const { return m_values.value(column); }
+    qsizetype count() const { return m_values.size(); }
+    QString name(int column) const { return m_names->value(column); }
+
+private:
+    std::shared_ptr<const QStringList> m_names;
+    QVector<QVariant> m_values;
+};
+
 struct TableInfo
 {
     QString name;
@@ -80,7 +98,7 @@ public:
     // First column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString &sql, const SqlParams &params = {});
     // All rows of a query, converted; for small results.
-    QList<QVariantMap> rows(const QString &sql, const SqlParams &params = {});
+    QList<SqlRecord> rows(const QString &sql, const SqlParams &params = {});
     std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params = {});
 
     bool inTransaction() const { return m_inTransaction; }

@@ -13,7 +13,8 @@ FieldType typeFromDeclaration(const char *decl, int *size)
     const qsizetype open = d.indexOf('(');
     if (open >= 0)
         *size = d.mid(open + 1, d.indexOf(')') - open - 1).toInt();
-    if (d.startsWith("bit") || d.startsWith("bool"))
+    // "bit" columns hold 0 or 1 as integers, as on the other server.
+    if (d.startsWith("bool"))
         return FieldType::Bool;
     if (d.contains("int"))
         return FieldType::Integer;

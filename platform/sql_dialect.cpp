@@ -44,7 +44,7 @@ public:
     {
         int mult = 1;
         const QString unit = canonicalUnit(part, &mult);
-        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S',%1,(%2)*%3 || ' %4')")
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S',%1,((%2)*%3) || ' %4s')")
             .arg(date, count, QString::number(mult), unit);
     }
     QString identityKeyType() const override { return QStringLiteral("integer primary key autoincrement"); }

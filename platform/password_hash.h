@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Salted Argon2id hashes of operator passwords; the clear text is never stored.
+namespace PasswordHash {
+QString make(const QString &password);
+// Exact comparison of the typed password with the stored hash.
+bool verify(const QString &hash, const QString &password);
+} // namespace PasswordHash

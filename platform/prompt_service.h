@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// Every message box, question, text input and file or font dialog of the program goes
+// through here, so that tests can answer them and read what was shown.
+class PromptService
+{
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~PromptService() = default;
+
+    static PromptService &instance();
+    // Replaces the service (tests install a scripted one); the previous one is dropped.
+    static void install(std::unique_ptr<PromptService> service);
+
+    virtual void information(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("提示")) = 0;
+    virtual void warning(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("警告")) = 0;
+    // An error nobody handled: the program's error box.
+    virtual void error(QWidget *parent, const QString &text) = 0;
+    virtual Answer question(QWidget *parent, const QString &text, bool withCancel = false,
+                            const QString &caption = QStringLiteral("询问")) = 0;
+    // Empty when the user cancels.
+    virtual std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
+                                             const QString &initial = {}, bool password = false) = 0;
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                 const QString &directory = {}) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                 const QString &directory = {}) = 0;
+    virtual std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial) = 0;
+    virtual std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) = 0;
+};
+
+// The real dialogs, with Chinese button texts.
+class WidgetPromptService : public PromptService
+{
+public:
+    void information(QWidget *parent, const QString &text, const QString &caption) override;
+    void warning(QWidget *parent, const QString &text, const QString &caption) override;
+    void error(QWidget *parent, const QString &text) override;
+    Answer question(QWidget *parent, const QString &text, bool withCancel, const QString &caption) override;
+    std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
+                                     const QString &initial, bool password) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &directory) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &directory) override;
+    std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial) override;
+    std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) override;
+};
+
+// Shorthands.
+inline void showInfo(const QString &text, QWidget *parent = nullptr) { PromptService::instance().information(parent, text); }

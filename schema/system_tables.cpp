@@ -1,0 +1,54 @@
+#include "schema.h"
+
+#include "password_hash.h"
+
+namespace {
+using T = ColumnType;
+}
+
+QList<TableDef> systemTables()
+{
+    return {
+        {"Sys_Operators",
+         {{"OperatorID", T::Identity}, {"OperatorName", T::Text, 64, true}, {"Password", T::Text, 256, false, "''"},
+          {"Remark", T::Text, 512}},
+         {},
+         {{"UQ_OperatorName", {"OperatorName"}, true}}},
+        {"Sys_Purview",
+         {{"InnerName", T::Text, 64, true}, {"DisplayLabel", T::Text, 64}, {"ModuleId", T::Integer}},
+         {"InnerName"},
+         {}},
+        {"Sys_OperatorPurview",
+         {{"OperatorPurviewID", T::Identity}, {"OperatorId", T::Integer, 0, true}, {"InnerName", T::Text, 256, true},
+          {"ModuleId", T::Integer}, {"IsEnable", T::Bit, 0, true, "0"}},
+         {},
+         {{"IX_OperatorPurview_Operator", {"OperatorId"}, false}}},
+        {"Sys_Logs",
+         {{"ID", T::Identity}, {"OperatorID", T::Integer}, {"LoginTime", T::DateTime}, {"LogoutTime", T::DateTime}},
+         {},
+         {}},
+        {"Sys_Company",
+         {{"CompanyID", T::Identity}, {"Name", T::Text, 100}, {"Manager", T::Text, 50}, {"Address", T::Text, 200},
+          {"Zip", T::Text, 20}, {"Tel", T::Text, 50}, {"Fax", T::Text, 50}, {"Http", T::Text, 100},
+          {"Email", T::Text, 100}, {"Bank", T::Text, 100}, {"BankAccount", T::Text, 50},
+          {"ShipNotice", T::LongText}, {"ContactDesc", T::LongText}},
+         {},
+         {}},
+        {"sys_edition", {{"Edition", T::Text, 64, true}}, {"Edition"}, {}},
+        {"Sys_TableDefines",
+         {{"TableName", T::Text, 64, true}, {"Description", T::Text, 64}, {"NextID", T::Integer, 0, false, "1"},
+          {"Prefix", T::Text, 32, false, "''"}, {"NextNo", T::Integer, 0, false, "1"},
+          {"NoLength", T::Integer, 0, false, "6"}, {"Currentdate", T::DateTime}},
+         {"TableName"},
+         {}},
+    };
+}
+
+void insertSystemRows(Database &db, const NewDatabaseOptions &options)
+{
+    db.execute("insert into Sys_Operators (OperatorName, Password, Remark) values (:name, :hash, :remark)",
+               {{"name", QStringLiteral("ADMIN")},
+                {"hash", PasswordHash::make(options.superUserPassword)},
+                {"remark", QStringLiteral("超级用户")}});
+    db.execute("insert into sys_edition (Edition) values (:e)", {{"e", QStringLiteral(FREIGHT_EDITION)}});
+}
