@@ -1,0 +1,292 @@
+#pragma once
+
+#include "cell_font.h"
+#include "text_layout.h"
+
+#include <QList>
+#include <QPageLayout>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace ept {
+struct File;
+}
+class QPainter;
+class QPrinter;
+class TReportControl;
+class TReportLine;
+
+// Rectangles follow the Windows convention of the templates: right and bottom are the
+// edges just outside the area. QRect(x, y, width, height) keeps them as x + width, y + height.
+inline QRect rectFromEdges(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, right - left, bottom - top);
+}
+inline int rightEdge(const QRect &r) { return r.x() + r.width(); }
+inline int bottomEdge(const QRect &r) { return r.y() + r.height(); }
+
+enum DiagonalBits {
+    LeftDiagonal1 = 0x1,
+    LeftDiagonal2 = 0x2,
+    LeftDiagonal3 = 0x4,
+    RightDiagonal1 = 0x100,
+    RightDiagonal2 = 0x200,
+    RightDiagonal3 = 0x400,
+};
+
+enum ReplaceFlags {
+    ReplaceAll = 1,
+    IgnoreCase = 2,
+    WithinText = 4,
+};
+
+class TReportCell
+{
+public:
+    explicit TReportCell(TReportLine *line);
+
+    TReportLine *Line() const { return m_line; }
+    TReportControl *Control() const;
+
+    TReportCell *OwnerCell() const { return m_ownerCell; }
+    const QList<TReportCell *> &MergedCells() const { return m_mergedCells; }
+    // Makes cell part of this cell's block (both sides of the link).
+    void AddMergedCell(TReportCell *cell);
+
+    int Index() const { return m_index; }
+    int Left() const { return m_left; }
+    void SetLeft(int left);
+    int Width() const { return m_width; }
+    void SetWidth(int width);
+    QRect CellRect() const { return m_cellRect; }
+    QRect TextRect() const { return m_textRect; }
+
+    int MinHeight() const { return m_minHeight; }
+    void SetMinHeight(int height) { m_minHeight = height; }
+    int RequiredHeight() const { return m_requiredHeight; }
+    int BlockHeight() const { return m_blockHeight; }
+    int TextMargin() const { return m_textMargin; }
+    void SetTextMargin(int margin) { m_textMargin = margin; }
+
+    bool LeftLine() const { return m_leftLine; }
+    bool TopLine() const { return m_topLine; }
+    bool RightLine() const { return m_rightLine; }
+    bool BottomLine() const { return m_bottomLine; }
+    void SetLeftLine(bool on);
+    void SetTopLine(bool on);
+    void SetRightLine(bool on);
+    void SetBottomLine(bool on);
+    int LeftLineWidth() const { return m_leftLineWidth; }
+    int TopLineWidth() const { return m_topLineWidth; }
+    int RightLineWidth() const { return m_rightLineWidth; }
+    int BottomLineWidth() const { return m_bottomLineWidth; }
+    void SetLeftLineWidth(int width);
+    void SetTopLineWidth(int width);
+    void SetRightLineWidth(int width);
+    void SetBottomLineWidth(int width);
+
+    int Diagonals() const { return m_diagonals; }
+    void SetDiagonals(int bits) { m_diagonals = bits; }
+    ColorRef ForeColor() const { return m_foreColor; }
+    void SetForeColor(ColorRef color) { m_foreColor = color; }
+    ColorRef BackColor() const { return m_backColor; }
+    void SetBackColor(ColorRef color) { m_backColor = color; }
+    int HorzAlign() const { return m_horzAlign; }
+    void SetHorzAlign(int align) { m_horzAlign = align; }
+    int VertAlign() const { return m_vertAlign; }
+    void SetVertAlign(int align) { m_vertAlign = align; }
+
+    const QString &Text() const { return m_text; }
+    void SetText(const QString &text);
+    const LogFont &Font() const { return m_font; }
+    // Callers end with TReportControl::Relayout, as every font change does.
+    void SetFont(const LogFont &font);
+
+    // Layout; see report_layout.cpp.
+    void MeasureCell();
+    void CalcCellRects();
+    int MinimumHeight() const { return m_topLineWidth + m_bottomLineWidth + 2; }
+    const CellText &TextLayout() const { return m_textLayout; }
+
+    void PaintCell(QPainter &painter, bool printing) const;
+
+private:
+    friend class TReportLine;
+    friend class TReportControl;
+
+    void measureText();
+    void borderChanged();
+    void setIndex(int index) { m_index = index; }
+
+    TReportLine *m_line;
+    TReportCell *m_ownerCell = nullptr;
+    QList<TReportCell *> m_mergedCells;
+    int m_index = -1;
+    int m_left = 0;
+    int m_width = 0;
+    QRect m_cellRect;
+    QRect m_textRect;
+    int m_minHeight = 0;
+    int m_requiredHeight = 0;
+    int m_blockHeight = 0;
+    int m_textMargin = 5;
+    bool m_leftLine = true;
+    bool m_topLine = true;
+    bool m_rightLine = true;
+    bool m_bottomLine = true;
+    int m_leftLineWidth = 1;
+    int m_topLineWidth = 1;
+    int m_rightLineWidth = 1;
+    int m_bottomLineWidth = 1;
+    int m_diagonals = 0;
+    ColorRef m_foreColor = 0x000000;
+    ColorRef m_backColor = 0xFFFFFF;
+    int m_horzAlign = 0;
+    int m_vertAlign = 1;
+    QString m_text;
+    LogFont m_font;
+    CellText m_textLayout;
+};
+
+class TReportLine
+{
+public:
+    explicit TReportLine(TReportControl *control);
+    TReportLine(const TReportLine &) = delete;
+    TReportLine &operator=(const TReportLine &) = delete;
+
+    TReportControl *Control() const { return m_control; }
+    int CellCount() const { return int(m_cells.size()); }
+    TReportCell *GetCell(int index) const { return m_cells.at(size_t(index)).get(); }
+    TReportCell *AppendCell();
+
+    int Index() const { return m_index; }
+    int ContentHeight() const { return m_contentHeight; }
+    int UserHeight() const { return m_userHeight; }
+    void SetUserHeight(int height) { m_userHeight = height; }
+    int Top() const { return m_top; }
+    int Height() const { return std::max(m_userHeight, m_contentHeight); }
+    QRect LineRect() const { return m_lineRect; }
+
+    void UpdateLineCells();
+
+private:
+    friend class TReportControl;
+
+    TReportControl *m_control;
+    std::vector<std::unique_ptr<TReportCell>> m_cells;
+    int m_index = 0;
+    int m_contentHeight = 0;
+    int m_userHeight = 0;
+    int m_top = 0;
+    QRect m_lineRect;
+};
+
+// A one-page cell report: model, layout, painting and printing. One logical unit is 1/96 inch.
+class TReportControl : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(bool ShowGridLine READ ShowGridLine WRITE SetShowGridLine)
+
+public:
+    static constexpr int LogicalDpi = 96;
+    static constexpr int DefaultMarginMm = 20;
+
+    explicit TReportControl(QWidget *parent = nullptr);
+    ~TReportControl() override;
+
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &title) { m_title = title; }
+    bool ShowGridLine() const { return m_showGridLine; }
+    void SetShowGridLine(bool show);
+
+    int LineCount() const { return int(m_lines.size()); }
+    TReportLine *GetLine(int index) const { return m_lines.at(size_t(index)).get(); }
+    TReportLine *AppendLine();
+    void ClearReport();
+
+    const QList<TReportCell *> &SelectedCells() const { return m_selectedCells; }
+    void SelectCell(TReportCell *cell);
+    void ClearSelection();
+
+    TReportCell *EditingCell() const { return m_editingCell; }
+    QWidget *InplaceEditor() const { return m_inplaceEditor; }
+    // The in-place editor follows its cell through cellTextChanged.
+    void SetInplaceEditor(QWidget *editor, TReportCell *cell);
+
+    // Returns false and sets error to the text to show the user; the report is then unchanged.
+    bool LoadFromFile(const QString &path, QString *error = nullptr);
+    bool LoadFromData(QByteArrayView data, QString *error = nullptr);
+    bool SaveToFile(const QString &path, QString *error = nullptr) const;
+    QByteArray SaveToData() const;
+
+    bool ReplaceText(const QString &oldText, const QString &newText, int flags);
+
+    int Zoom() const { return m_zoom; }
+    void SetZoom(int percent);
+    int PageWidth() const { return m_pageWidth; }
+    int PageHeight() const { return m_pageHeight; }
+    // Paper, orientation and printable area of the printer the report is laid out for.
+    QPageLayout PageLayout() const { return m_pageLayout; }
+    void SetPageLayout(const QPageLayout &layout);
+    void UpdatePageSize();
+
+    QMargins GetMargins() const; // millimetres
+    void SetMargins(int left, int top, int right, int bottom);
+    QMargins MarginsPx() const { return m_marginsPx; }
+
+    bool HeaderOnNewPage() const { return m_headerOnNewPage; }
+    void SetHeaderOnNewPage(bool on) { m_headerOnNewPage = on; }
+    int MaxDataLines() const { return m_maxDataLines; }
+    void SetMaxDataLines(int lines) { m_maxDataLines = lines; }
+    int TablesPerPage() const { return m_tablesPerPage; }
+    void SetTablesPerPage(int tables) { m_tablesPerPage = tables; }
+
+    void Relayout();
+    // Invalidates a rectangle given in logical units.
+    void InvalidateLogical(const QRect &rect);
+
+    // Prints the report as one page; false when the printer cannot be started.
+    bool PrintPage(QPrinter *printer) const;
+    // Draws the printed page (no outline, marks, grid or selection) into target, in device pixels.
+    void PaintPrintedPage(QPainter &painter, const QRect &target) const;
+
+signals:
+    void cellTextChanged(TReportCell *cell);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void releaseEditor();
+    void buildLines(const ept::File &file);
+    void paintPageDecoration(QPainter &painter) const;
+
+    std::vector<std::unique_ptr<TReportLine>> m_lines;
+    QList<TReportCell *> m_selectedCells;
+    TReportCell *m_editingCell = nullptr;
+    QPointer<QWidget> m_inplaceEditor;
+    int m_zoom = 100;
+    int m_pageWidth = 0;
+    int m_pageHeight = 0;
+    QPageLayout m_pageLayout;
+    QMargins m_marginsPx;
+    QMargins m_marginsMm;
+    bool m_headerOnNewPage = true;
+    int m_maxDataLines = 57;
+    int m_tablesPerPage = 1;
+    QString m_title = QStringLiteral("eReport");
+    bool m_showGridLine = true;
+};
+
+// Trunc(x + 0.5) of the templates' arithmetic: add one half, then drop the fraction toward zero.
+int roundHalfUp(double x);
+int marginMmToPx(int mm);
+// The update rectangle of a paint event in logical units at the given zoom.
+QRect logicalUpdateRect(const QRect &device, int zoom);
