@@ -1,0 +1,62 @@
+#include "dataset.h"
+#include "password_hash.h"
+#include "schema.h"
+#include "test_database.h"
+
+#include <QtTest>
+
+class SchemaTest : public QObject
+{
+    Q_OBJECT
+private:
+    TestDatabase m_test;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_test.open(&error), qPrintable(error));
+    }
+
+    void newDatabaseHasTablesAndStandardRows()
+    {
+        Database &db = m_test.db();
+        QVERIFY(!Schema::isInitialised(db));
+        Schema::create(db, {QStringLiteral("秘密 Pass")});
+        QVERIFY(Schema::isInitialised(db));
+        for (const TableDef &t : allTables())
+            QVERIFY2(db.tableExists(t.name), qPrintable(t.name));
+
+        DataSet ops(&db);
+        ops.setSql("select * from Sys_Operators");
+        ops.open();
+        QCOMPARE(ops.recordCount(), 1);
+        QCOMPARE(ops.value("OperatorID").toInt(), 1);
+        QCOMPARE(ops.fieldByName("operatorname")->name(), QStringLiteral("OperatorName"));
+        QCOMPARE(ops.value("OperatorName").toString(), QStringLiteral("ADMIN"));
+        const QString stored = ops.value("Password").toString();
+        QVERIFY(!stored.contains(QStringLiteral("秘密")));
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral("秘密 Pass")));
+        QVERIFY(!PasswordHash::verify(stored, QStringLiteral("秘密 pass")));
+        QVERIFY(!PasswordHash::verify(stored, QStringLiteral("秘密 Pass ")));
+        QCOMPARE(db.scalar("select Edition from sys_edition").toString(), QStringLiteral(FREIGHT_EDITION));
+    }
+
+    void identityKeysAreReadBack()
+    {
+        Database &db = m_test.db();
+        DataSet logs(&db);
+        logs.setSql("select * from Sys_Logs order by ID desc");
+        logs.open();
+        for (int i = 0; i < 2; ++i) {
+            logs.append();
+            logs.setValue("OperatorID", 1);
+            logs.setValue("LoginTime", db.serverNow());
+            QVERIFY(logs.post());
+        }
+        QCOMPARE(logs.value("ID").toInt(), 2);
+    }
+};
+
+QTEST_MAIN(SchemaTest)
+#include "test_schema.moc"
