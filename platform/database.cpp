@@ -145,6 +145,13 @@ QVariant SqlRecord::value(const QString &name) const
     return {};
 }
 
+QList<SqlRecord> Database::executeReturning(const QString &sql, const SqlParams &params)
+{
+    requireOpen(m_backend);
+    drainPendingReaders();
+    return rows(sql, params);
+}
+
 QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
 {
     auto cursor = openCursor(sql, params);

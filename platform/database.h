@@ -95,6 +95,8 @@ public:
     qint64 execute(const QString &sql, const SqlParams &params = {});
     // Runs an INSERT and returns the generated value of identityColumn.
     qint64 insertReturningId(const QString &sql, const SqlParams &params, const QString &identityColumn);
+    // Runs a writing statement that returns rows (UPDATE ... RETURNING) and reads them all.
+    QList<SqlRecord> executeReturning(const QString &sql, const SqlParams &params = {});
     // First column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString &sql, const SqlParams &params = {});
     // All rows of a query, converted; for small results.

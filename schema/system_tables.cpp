@@ -51,4 +51,11 @@ void insertSystemRows(Database &db, const NewDatabaseOptions &options)
                 {"hash", PasswordHash::make(options.superUserPassword)},
                 {"remark", QStringLiteral("超级用户")}});
     db.execute("insert into sys_edition (Edition) values (:e)", {{"e", QStringLiteral(FREIGHT_EDITION)}});
+    const QList<QStringList> series = {{"Work_SubmitBill", "托运单号", "TY"},
+                                       {"Work_ConsignBill", "发货单号", "FH"},
+                                       {"Work_SubmitBill.ReturnBillCode", "回单号", "HD"}};
+    for (const QStringList &s : series)
+        db.execute("insert into Sys_TableDefines (TableName, Description, NextID, Prefix, NextNo, NoLength) "
+                   "values (:t, :d, 1, :p, 1, 8)",
+                   {{"t", s[0]}, {"d", s[1]}, {"p", s[2]}});
 }

@@ -1,0 +1,89 @@
+#include "bill_numbering.h"
+#include "dataset.h"
+#include "schema.h"
+#include "test_database.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+class BillNumberingTest : public QObject
+{
+    Q_OBJECT
+private:
+    TestDatabase m_test;
+    Database *db = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_test.open(&error), qPrintable(error));
+        db = &m_test.db();
+        Schema::create(*db, {QStringLiteral("pw")});
+        db->execute("create table Bills (BillID integer primary key, BillCode varchar(64) not null, Other varchar(10))");
+        db->execute("create unique index UQ_SubmitBillCode on Bills (BillCode)");
+        db->execute("create unique index UQ_Other on Bills (Other)");
+    }
+
+    void codesFollowPrefixAndLength()
+    {
+        db->execute("update Sys_TableDefines set Prefix = 'WB', NoLength = 5, NextNo = 7 where TableName = 'Work_SubmitBill'");
+        QCOMPARE(BillNumbering::getNewBillNo(*db, "Work_SubmitBill", "BillCode"), QStringLiteral("WB00007"));
+        QCOMPARE(BillNumbering::getNewBillNo(*db, "Work_SubmitBill", "BillCode"), QStringLiteral("WB00008"));
+        QVERIFY_THROWS_EXCEPTION(DbError, BillNumbering::getNewBillNo(*db, "NoSuchSeries", "BillCode"));
+    }
+
+    void severalWorkstationsNeverShareACode()
+    {
+        db->execute("update Sys_TableDefines set Prefix = 'FH', NoLength = 6, NextNo = 1 where TableName = 'Work_ConsignBill'");
+        const ConnectionSettings &s = m_test.settings();
+        const QString kind = s.kind == SqlDialect::Kind::PostgreSQL ? "postgresql" : "sqlite";
+        QList<QProcess *> workers;
+        for (int i = 0; i < 4; ++i) {
+            auto *p = new QProcess(this);
+            p->start(NUMBERING_WORKER, {kind, s.file, s.host, QString::number(s.port), s.database, s.user, "50",
+                                        "Work_ConsignBill"});
+            workers << p;
+        }
+        QStringList codes;
+        for (QProcess *p : workers) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            codes << QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        QCOMPARE(codes.size(), 200);
+        QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), 200);
+        const QRegularExpression shape("^FH\\d{6}$");
+        for (const QString &c : codes)
+            QVERIFY2(shape.match(c).hasMatch(), qPrintable(c));
+        QCOMPARE(db->scalar("select NextNo from Sys_TableDefines where TableName = 'Work_ConsignBill'").toInt(), 201);
+    }
+
+    void collisionOnTheNamedConstraintRetriesWithANewCode()
+    {
+        db->execute("update Sys_TableDefines set Prefix = 'T', NoLength = 3, NextNo = 1 where TableName = 'Work_SubmitBill'");
+        db->execute("insert into Bills values (1, 'T001', null)");
+        db->execute("insert into Bills values (2, 'T002', 'x')");
+        DataSet ds(db);
+        ds.setSql("select * from Bills");
+        BillNumbering::retryOnCodeCollision(ds, "UQ_SubmitBillCode", "Work_SubmitBill", "BillCode");
+        ds.open();
+        ds.append();
+        ds.setValue("BillID", 3);
+        ds.setValue("BillCode", "T001"); // another workstation saved this code first
+        QVERIFY(ds.post());
+        QCOMPARE(db->scalar("select BillCode from Bills where BillID = 3").toString(), QStringLiteral("T003"));
+
+        ds.append();
+        ds.setValue("BillID", 4);
+        ds.setValue("BillCode", "T100");
+        ds.setValue("Other", "x");
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+        QCOMPARE(ds.value("BillCode").toString(), QStringLiteral("T100"));
+        ds.cancel();
+    }
+};
+
+QTEST_MAIN(BillNumberingTest)
+#include "test_bill_numbering.moc"
