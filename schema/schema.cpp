@@ -1,6 +1,6 @@
 #include "schema.h"
 
-QList<TableDef> allTables() { return systemTables(); }
+QList<TableDef> allTables() { return systemTables() + masterDataTables(); }
 
 namespace Schema {
 

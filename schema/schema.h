@@ -16,6 +16,7 @@ QList<TableDef> allTables();
 // Tables and standard rows of each subsystem.
 QList<TableDef> systemTables();
 void insertSystemRows(Database &db, const NewDatabaseOptions &options);
+QList<TableDef> masterDataTables();
 
 namespace Schema {
 // True when the database already holds the program's tables.

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "password_hash.h"
+#include "permission_catalogue.h"
 
 namespace {
 using T = ColumnType;
@@ -50,6 +51,12 @@ void insertSystemRows(Database &db, const NewDatabaseOptions &options)
                {{"name", QStringLiteral("ADMIN")},
                 {"hash", PasswordHash::make(options.superUserPassword)},
                 {"remark", QStringLiteral("超级用户")}});
+    for (const PermissionEntry &p : permissionCatalogue())
+        db.execute("insert into Sys_Purview (InnerName, DisplayLabel, ModuleId) values (:n, :l, :m)",
+                   {{"n", p.innerName}, {"l", p.displayLabel}, {"m", p.moduleId}});
+    // The super user starts with every permission; other operators start with none.
+    db.execute("insert into Sys_OperatorPurview (OperatorId, InnerName, ModuleId, IsEnable) "
+               "select 1, InnerName, ModuleId, 1 from Sys_Purview");
     db.execute("insert into sys_edition (Edition) values (:e)", {{"e", QStringLiteral(FREIGHT_EDITION)}});
     const QList<QStringList> series = {{"Work_SubmitBill", "托运单号", "TY"},
                                        {"Work_ConsignBill", "发货单号", "FH"},

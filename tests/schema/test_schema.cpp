@@ -40,6 +40,10 @@ private slots:
         QVERIFY(!PasswordHash::verify(stored, QStringLiteral("秘密 pass")));
         QVERIFY(!PasswordHash::verify(stored, QStringLiteral("秘密 Pass ")));
         QCOMPARE(db.scalar("select Edition from sys_edition").toString(), QStringLiteral(FREIGHT_EDITION));
+        const int catalogue = db.scalar("select count(*) from Sys_Purview").toInt();
+        QVERIFY(catalogue > 40);
+        QCOMPARE(db.scalar("select count(*) from Sys_OperatorPurview where OperatorId = 1 and IsEnable = 1").toInt(), catalogue);
+        QCOMPARE(db.scalar("select count(*) from Sys_TableDefines").toInt(), 3);
     }
 
     void identityKeysAreReadBack()
