@@ -423,8 +423,8 @@ void TReportControl::SetPageLayout(const QPageLayout &layout)
 void TReportControl::UpdatePageSize()
 {
     const QRectF printable = m_pageLayout.paintRect(QPageLayout::Millimeter);
-    m_pageWidth = mmToLogical(printable.width());
-    m_pageHeight = mmToLogical(printable.height());
+    m_pageWidth = std::max(1, mmToLogical(printable.width()));
+    m_pageHeight = std::max(1, mmToLogical(printable.height()));
     resize(roundHalfUp(m_pageWidth * m_zoom / 100.0), roundHalfUp(m_pageHeight * m_zoom / 100.0));
 }
 
