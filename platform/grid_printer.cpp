@@ -276,8 +276,12 @@ void PrintJob::paintCell(QPainter &painter, const QRectF &rect, const QString &t
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect);
     painter.setFont(m_settings.printFont());
-    const double pad = mm(PaddingMm);
-    painter.drawText(rect.adjusted(pad, 0, -pad, 0), flags, text);
+    const QRectF inner = rect.adjusted(mm(PaddingMm), 0, -mm(PaddingMm), 0);
+    // A one-line cell too narrow for its text shows where it was cut.
+    const QString shown = flags & Qt::TextWordWrap
+                              ? text
+                              : metrics(m_settings.printFont()).elidedText(text, Qt::ElideRight, inner.width());
+    painter.drawText(inner, flags, shown);
 }
 
 } // namespace
