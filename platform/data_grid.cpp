@@ -7,10 +7,10 @@
 #include "sum_list.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
@@ -130,8 +130,8 @@ void DataGrid::setColumn(int index, const GridColumn &column)
         m_header->resizeSection(index, initialWidth(index));
     setColumnHidden(index, !column.visible);
     if (old.footer.kind != column.footer.kind || old.field != column.field)
-        applyColumns();
-    m_footer->update();
+        updateSumFields();
+    refreshLayout();
 }
 
 int DataGrid::columnIndex(const QString &fieldName) const
@@ -148,7 +148,6 @@ void DataGrid::setColumnVisible(int index, bool visible)
     GridColumn c = column(index);
     c.visible = visible;
     setColumn(index, c);
-    refreshLayout();
 }
 
 void DataGrid::setColumnReadOnly(int index, bool readOnly)
@@ -265,6 +264,15 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void DataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2 * CellPadding);
+        refreshLayout();
+    }
+}
+
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -322,13 +330,18 @@ void DataGrid::applyColumns()
         m_header->resizeSection(c, initialWidth(c));
         setColumnHidden(c, !column(c).visible);
     }
-    QStringList sumFields;
-    for (const GridColumn &c : m_model->columns())
-        if (c.footer.kind == GridFooter::Kind::Sum)
-            sumFields << c.field;
-    m_sums->setFields(sumFields);
+    updateSumFields();
     fitColumns();
     refreshLayout();
+}
+
+void DataGrid::updateSumFields()
+{
+    QStringList fields;
+    for (const GridColumn &c : m_model->columns())
+        if (c.footer.kind == GridFooter::Kind::Sum)
+            fields << c.field;
+    m_sums->setFields(fields);
 }
 
 void DataGrid::refreshLayout()

@@ -88,6 +88,7 @@ signals:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
 
@@ -98,6 +99,7 @@ private:
     void onTitleClicked(int column);
     void sortByTitle(int column);
     void applyColumns();
+    void updateSumFields();
     void refreshLayout();
     void fitColumns();
     int initialWidth(int column) const;
