@@ -46,6 +46,8 @@ void DataSetModel::setDataSet(DataSet *dataSet)
     onReset();
 }
 
+DataSet *DataSetModel::dataSet() const { return m_dataSet; }
+
 void DataSetModel::connectDataSet()
 {
     connect(m_dataSet, &DataSet::reset, this, &DataSetModel::onReset);
@@ -272,7 +274,7 @@ bool DataSetModel::rebuildAutoColumns()
     if (m_dataSet)
         for (int i = 0; i < m_dataSet->fieldCount(); ++i)
             if (m_dataSet->field(i)->visible)
-                columns << GridColumn{.field = m_dataSet->field(i)->name()};
+                columns << GridColumn(m_dataSet->field(i)->name());
     const auto sameField = [](const GridColumn &a, const GridColumn &b) { return a.field == b.field; };
     if (std::equal(columns.begin(), columns.end(), m_columns.begin(), m_columns.end(), sameField))
         return false;

@@ -21,7 +21,7 @@ public:
     explicit DataSetModel(QObject *parent = nullptr);
 
     void setDataSet(DataSet *dataSet);
-    DataSet *dataSet() const { return m_dataSet; }
+    DataSet *dataSet() const;
 
     // Without columns of its own the model shows every visible field of the data set.
     void setColumns(const QList<GridColumn> &columns);

@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-#include <cstring>
+#include <algorithm>
 
 namespace ept {
 namespace {
@@ -102,7 +102,9 @@ LogFont readFont(Reader &r)
     f.lfClipPrecision = r.u8();
     f.lfQuality = r.u8();
     f.lfPitchAndFamily = r.u8();
-    const QByteArrayView face = r.bytes(LogFont::FaceNameSize);
+    // The last byte of the name is its terminator, even when the file has none there.
+    const QByteArrayView record = r.bytes(LogFont::FaceNameSize);
+    const QByteArrayView face = record.first(std::min<qsizetype>(record.size(), LogFont::FaceNameSize - 1));
     const qsizetype nul = face.indexOf('\0');
     f.lfFaceName = face.first(nul < 0 ? face.size() : nul).toByteArray();
     if (f.lfHeight < -MaxFontHeight || f.lfHeight > MaxFontHeight)

@@ -12,7 +12,6 @@
 namespace ept {
 
 constexpr quint16 Signature = 0xAA55;
-constexpr int HeaderSize = 60;
 constexpr int LineRecordSize = 36;
 constexpr int CellRecordFixedSize = 176;
 constexpr int MaxTextBytes = 1000;

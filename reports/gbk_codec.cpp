@@ -81,7 +81,7 @@ QString decode(QByteArrayView bytes)
         const size_t n = cv.convert(in, inLen, buf.data(), size_t(buf.size()));
         out += QString::fromUtf8(buf.constData(), qsizetype(n));
         if (inLen > 0) {
-            out += QChar::ReplacementCharacter;
+            out += u'?';
             ++in;
             --inLen;
         }

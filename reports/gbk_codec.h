@@ -10,7 +10,8 @@ namespace gbk {
 // at the last whole character that fits.
 QByteArray encode(const QString &text, qsizetype maxBytes = -1);
 
-// Invalid byte sequences become U+FFFD.
+// Invalid byte sequences become '?', as encode writes unrepresentable characters, so that
+// the text in memory is the text that will be written.
 QString decode(QByteArrayView bytes);
 
 } // namespace gbk

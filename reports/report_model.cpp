@@ -55,6 +55,16 @@ QString replacedWithin(const QString &text, const QString &oldText, const QStrin
     return at < 0 ? result : result.replace(at, oldText.size(), newText);
 }
 
+// Setters act only on a change.
+template <typename T>
+bool assign(T &field, T value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 ept::Edges edgesOf(const QRect &r)
 {
     return {r.x(), r.y(), rightEdge(r), bottomEdge(r)};
@@ -112,23 +122,53 @@ void TReportCell::borderChanged()
     CalcCellRects();
 }
 
-#define BORDER_SETTER(Name, member)                                                                \
-    void TReportCell::Set##Name(decltype(member) value)                                          \
-    {                                                                                            \
-        if (member == value)                                                                     \
-            return;                                                                              \
-        member = value;                                                                          \
-        borderChanged();                                                                         \
-    }
-BORDER_SETTER(LeftLine, m_leftLine)
-BORDER_SETTER(TopLine, m_topLine)
-BORDER_SETTER(RightLine, m_rightLine)
-BORDER_SETTER(BottomLine, m_bottomLine)
-BORDER_SETTER(LeftLineWidth, m_leftLineWidth)
-BORDER_SETTER(TopLineWidth, m_topLineWidth)
-BORDER_SETTER(RightLineWidth, m_rightLineWidth)
-BORDER_SETTER(BottomLineWidth, m_bottomLineWidth)
-#undef BORDER_SETTER
+void TReportCell::SetLeftLine(bool on)
+{
+    if (assign(m_leftLine, on))
+        borderChanged();
+}
+
+void TReportCell::SetTopLine(bool on)
+{
+    if (assign(m_topLine, on))
+        borderChanged();
+}
+
+void TReportCell::SetRightLine(bool on)
+{
+    if (assign(m_rightLine, on))
+        borderChanged();
+}
+
+void TReportCell::SetBottomLine(bool on)
+{
+    if (assign(m_bottomLine, on))
+        borderChanged();
+}
+
+void TReportCell::SetLeftLineWidth(int width)
+{
+    if (assign(m_leftLineWidth, width))
+        borderChanged();
+}
+
+void TReportCell::SetTopLineWidth(int width)
+{
+    if (assign(m_topLineWidth, width))
+        borderChanged();
+}
+
+void TReportCell::SetRightLineWidth(int width)
+{
+    if (assign(m_rightLineWidth, width))
+        borderChanged();
+}
+
+void TReportCell::SetBottomLineWidth(int width)
+{
+    if (assign(m_bottomLineWidth, width))
+        borderChanged();
+}
 
 void TReportCell::SetText(const QString &text)
 {
@@ -423,8 +463,8 @@ void TReportControl::SetPageLayout(const QPageLayout &layout)
 void TReportControl::UpdatePageSize()
 {
     const QRectF printable = m_pageLayout.paintRect(QPageLayout::Millimeter);
-    m_pageWidth = mmToLogical(printable.width());
-    m_pageHeight = mmToLogical(printable.height());
+    m_pageWidth = std::max(1, mmToLogical(printable.width()));
+    m_pageHeight = std::max(1, mmToLogical(printable.height()));
     resize(roundHalfUp(m_pageWidth * m_zoom / 100.0), roundHalfUp(m_pageHeight * m_zoom / 100.0));
 }
 

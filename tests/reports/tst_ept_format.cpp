@@ -403,7 +403,7 @@ void TestEptFormat::gbkReplacements()
 {
     QCOMPARE(gbk::encode(QStringLiteral("😀中")), QByteArray("?\xD6\xD0"));
     QCOMPARE(gbk::encode(QStringLiteral("中文"), 3), QByteArray("\xD6\xD0"));
-    QCOMPARE(gbk::decode("\xFF" "A"), QString(QChar::ReplacementCharacter) + u'A');
+    QCOMPARE(gbk::decode("\xFF" "A"), QStringLiteral("?A"));
 }
 
 QTEST_MAIN(TestEptFormat)

@@ -23,6 +23,7 @@ private slots:
     void cellsAndLinesArePlaced();
     void requiredHeight_data();
     void requiredHeight();
+    void openEditorGivesEmptyCellOneLine();
     void wrappedTextFitsItsRectangle();
     void textMakesLineTallerAndMovesNextLines();
     void blockGrowsOnlyItsBottomLine();
@@ -133,6 +134,25 @@ void TestReportLayout::requiredHeight()
     r.Relayout();
     QCOMPARE(c->RequiredHeight(), textLines * lineHeightOf(c) + 2 + 2 * borderWidth);
     QCOMPARE(c->Line()->Height(), c->RequiredHeight());
+}
+
+void TestReportLayout::openEditorGivesEmptyCellOneLine()
+{
+    TReportControl r;
+    TReportCell *edited = addLine(r, {100, 100}, 0)->GetCell(0);
+    QSignalSpy changed(&r, &TReportControl::cellTextChanged);
+    r.SetInplaceEditor(new QWidget(&r), edited);
+    edited->MeasureCell();
+    QCOMPARE(edited->RequiredHeight(), lineHeightOf(edited) + 4);
+
+    edited->SetText(QStringLiteral("运"));
+    edited->Line()->GetCell(1)->SetText(QStringLiteral("费"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().value<TReportCell *>(), edited);
+
+    r.ClearReport();
+    QVERIFY(!r.InplaceEditor());
+    QVERIFY(!r.EditingCell());
 }
 
 void TestReportLayout::wrappedTextFitsItsRectangle()

@@ -1,0 +1,399 @@
+#include "data_grid.h"
+
+#include "dataset.h"
+#include "grid_delegate.h"
+#include "grid_header.h"
+#include "prompt_service.h"
+#include "sum_list.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int CellPadding = 3;
+constexpr int MinimumFitWidth = 8;
+
+struct SortKey
+{
+    QString field;
+    bool descending = false;
+};
+
+// The first key of a sort text such as "Weight DESC, BillCode".
+SortKey firstSortKey(const QString &sort)
+{
+    const QStringList words = sort.section(u',', 0, 0).split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    return {words[0], words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0};
+}
+
+} // namespace
+
+// The footer row between the cells and the horizontal scroll bar, its cells lined up
+// with the title sections.
+class DataGrid::FooterBar : public QWidget
+{
+public:
+    explicit FooterBar(DataGrid *grid) : QWidget(grid), m_grid(grid) { setObjectName(QStringLiteral("gridFooter")); }
+    QSize sizeHint() const override { return {0, fontMetrics().height() + 2 * CellPadding}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_grid->fixedColor());
+        const QHeaderView *header = m_grid->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QRect cell(header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+            paintFixedCell(painter, cell, m_grid->fixedColor(), m_grid->isFlat());
+            const QColor color = m_grid->column(c).footer.color;
+            painter.setPen(color.isValid() ? color : palette().color(QPalette::WindowText));
+            painter.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0), int(m_grid->footerAlignment(c)),
+                             m_grid->footerText(c));
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent), m_model(new DataSetModel(this)), m_header(new GridHeader(this)),
+      m_sums(new SumList(this)), m_footer(new FooterBar(this))
+{
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    auto *delegate = new GridDelegate(m_model, this);
+    setItemDelegate(delegate);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2 * CellPadding);
+    m_footer->hide();
+
+    connect(m_model, &DataSetModel::columnsChanged, this, &DataGrid::applyColumns);
+    connect(m_model, &DataSetModel::editFailed, this, &DataGrid::showError);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshLayout);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DataGrid::refreshLayout);
+    connect(delegate, &GridDelegate::editButtonClicked, this, &DataGrid::editButtonClicked);
+    connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
+    connect(m_sums, &SumList::changed, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+}
+
+void DataGrid::setDataSet(DataSet *dataSet)
+{
+    if (this->dataSet())
+        disconnect(this->dataSet(), nullptr, this, nullptr);
+    // The model hears the data set first, so the sums and the grid see it caught up.
+    m_sums->setDataSet(nullptr);
+    m_model->setDataSet(dataSet);
+    m_sums->setDataSet(dataSet);
+    if (dataSet) {
+        connect(dataSet, &DataSet::reset, this, &DataGrid::onDataSetReset);
+        connect(dataSet, &DataSet::currentChanged, this, &DataGrid::followDataSet);
+    }
+    onDataSetReset();
+}
+
+DataSet *DataGrid::dataSet() const { return m_model->dataSet(); }
+
+void DataGrid::setColumns(const QList<GridColumn> &columns) { m_model->setColumns(columns); }
+
+int DataGrid::addColumn(const GridColumn &column)
+{
+    QList<GridColumn> columns = m_model->hasOwnColumns() ? m_model->columns() : QList<GridColumn>();
+    columns << column;
+    setColumns(columns);
+    return int(columns.size()) - 1;
+}
+
+int DataGrid::columnCount() const { return int(m_model->columns().size()); }
+
+const GridColumn &DataGrid::column(int index) const { return m_model->columns()[index]; }
+
+void DataGrid::setColumn(int index, const GridColumn &column)
+{
+    const GridColumn old = this->column(index);
+    m_model->setColumn(index, column);
+    if (old.width != column.width)
+        m_header->resizeSection(index, initialWidth(index));
+    setColumnHidden(index, !column.visible);
+    if (old.footer.kind != column.footer.kind || old.field != column.field)
+        applyColumns();
+    m_footer->update();
+}
+
+int DataGrid::columnIndex(const QString &fieldName) const
+{
+    const QList<GridColumn> &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void DataGrid::setColumnVisible(int index, bool visible)
+{
+    GridColumn c = column(index);
+    c.visible = visible;
+    setColumn(index, c);
+    refreshLayout();
+}
+
+void DataGrid::setColumnReadOnly(int index, bool readOnly)
+{
+    GridColumn c = column(index);
+    c.readOnly = readOnly;
+    setColumn(index, c);
+}
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> logical;
+    m_header->visibleTitles(&logical);
+    return logical;
+}
+
+QString DataGrid::titleText(int column) const { return m_model->title(column); }
+
+int DataGrid::rowCount() const { return m_model->rowCount(); }
+
+QString DataGrid::cellText(int row, int column) const { return m_model->cellText(row, column); }
+
+Qt::Alignment DataGrid::cellAlignment(int column) const { return m_model->alignment(column); }
+
+bool DataGrid::hasFooter() const
+{
+    const QList<GridColumn> &columns = m_model->columns();
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const GridColumn &c) { return c.footer.kind != GridFooter::Kind::None; });
+}
+
+QString DataGrid::footerText(int column) const
+{
+    const GridFooter &footer = this->column(column).footer;
+    switch (footer.kind) {
+    case GridFooter::Kind::Text: return footer.text;
+    case GridFooter::Kind::Sum: {
+        const double sum = m_sums->sum(this->column(column).field);
+        return footer.format.isEmpty() ? QString::number(sum, 'g', 15) : DisplayFormat::number(sum, footer.format);
+    }
+    case GridFooter::Kind::None: break;
+    }
+    return {};
+}
+
+Qt::Alignment DataGrid::footerAlignment(int column) const
+{
+    const bool sum = this->column(column).footer.kind == GridFooter::Kind::Sum;
+    return (sum ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+void DataGrid::setReadOnly(bool readOnly) { m_model->setReadOnly(readOnly); }
+
+bool DataGrid::isReadOnly() const { return m_model->isReadOnly(); }
+
+void DataGrid::setFitColumnsToWidth(bool on)
+{
+    m_fitColumns = on;
+    if (on)
+        fitColumns();
+    else
+        applyColumns();
+}
+
+void DataGrid::setCellColorHook(CellColorHook hook)
+{
+    m_model->setCellColorHook(std::move(hook));
+    viewport()->update();
+}
+
+void DataGrid::setUseMultiTitle(bool on)
+{
+    m_header->setMultiLevel(on);
+    refreshLayout();
+}
+
+bool DataGrid::useMultiTitle() const { return m_header->isMultiLevel(); }
+
+void DataGrid::setFixedColor(const QColor &color)
+{
+    m_header->setFixedColor(color);
+    m_footer->update();
+}
+
+QColor DataGrid::fixedColor() const { return m_header->fixedColor(); }
+
+void DataGrid::setTitleColor(const QColor &color) { m_header->setTitleColor(color); }
+
+QColor DataGrid::titleColor() const { return m_header->titleColor(); }
+
+void DataGrid::setFlat(bool flat)
+{
+    m_header->setFlat(flat);
+    m_footer->update();
+}
+
+bool DataGrid::isFlat() const { return m_header->isFlat(); }
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && current.column() != previous.column())
+        emit columnEntered(current.column());
+    if (!m_following && current.isValid() && dataSet() && current.row() != dataSet()->position())
+        moveDataSet(current.row());
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (onKeyPress && onKeyPress(event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+// The footer takes a strip at the bottom of the viewport's area, above the scroll bar.
+// Setting the margin resizes the viewport, which comes back here once more with the
+// margin already in place.
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const int footerHeight = hasFooter() ? m_footer->sizeHint().height() : 0;
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() != footerHeight)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), footerHeight);
+    const QRect area = viewport()->geometry();
+    m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight);
+    m_footer->setVisible(footerHeight > 0);
+}
+
+void DataGrid::onDataSetReset()
+{
+    showSortMarker();
+    followDataSet();
+    m_footer->update();
+}
+
+void DataGrid::onTitleClicked(int column)
+{
+    emit titleClicked(column);
+    sortByTitle(column);
+    // The header flips its own marker on a click; the data set's sort decides it.
+    showSortMarker();
+}
+
+void DataGrid::sortByTitle(int column)
+{
+    const Field *field = m_model->fieldAt(column);
+    if (!m_titleSort || !field || !dataSet()->isActive())
+        return;
+    const SortKey current = firstSortKey(dataSet()->sort());
+    const bool descending = current.field.compare(field->name(), Qt::CaseInsensitive) == 0 && !current.descending;
+    try {
+        dataSet()->setSort(descending ? field->name() + QStringLiteral(" DESC") : field->name());
+    } catch (const AbortSignal &) {
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
+}
+
+void DataGrid::applyColumns()
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        m_header->resizeSection(c, initialWidth(c));
+        setColumnHidden(c, !column(c).visible);
+    }
+    QStringList sumFields;
+    for (const GridColumn &c : m_model->columns())
+        if (c.footer.kind == GridFooter::Kind::Sum)
+            sumFields << c.field;
+    m_sums->setFields(sumFields);
+    fitColumns();
+    refreshLayout();
+}
+
+void DataGrid::refreshLayout()
+{
+    m_header->refreshHeight();
+    updateGeometries();
+    m_footer->update();
+}
+
+void DataGrid::fitColumns()
+{
+    const QList<int> columns = visibleColumns();
+    int total = 0;
+    for (int c : columns)
+        total += initialWidth(c);
+    const int available = viewport()->width();
+    if (!m_fitColumns || total <= 0 || available <= 0)
+        return;
+    int left = available;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int width = i + 1 == columns.size() ? left : int(qint64(initialWidth(columns[i])) * available / total);
+        m_header->resizeSection(columns[i], qMax(width, MinimumFitWidth));
+        left -= width;
+    }
+}
+
+int DataGrid::initialWidth(int column) const
+{
+    if (this->column(column).width > 0)
+        return this->column(column).width;
+    const Field *field = m_model->fieldAt(column);
+    if (field && field->displayWidth > 0)
+        return field->displayWidth * fontMetrics().averageCharWidth() + 2 * CellPadding;
+    return m_header->defaultSectionSize();
+}
+
+void DataGrid::followDataSet()
+{
+    const DataSet *ds = dataSet();
+    const qsizetype row = ds && ds->isActive() ? ds->position() : -1;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = currentIndex().isValid() ? currentIndex().column() : visibleColumns().value(0, 0);
+    QScopedValueRollback guard(m_following, true);
+    setCurrentIndex(m_model->index(int(row), column));
+}
+
+void DataGrid::moveDataSet(int row)
+{
+    try {
+        dataSet()->setPosition(row);
+    } catch (const AbortSignal &) {
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
+    // Refused (a check stopped the post of the row being left): back to where the data set is.
+    if (dataSet()->position() != row)
+        QMetaObject::invokeMethod(this, &DataGrid::followDataSet, Qt::QueuedConnection);
+}
+
+void DataGrid::showSortMarker()
+{
+    const SortKey key = dataSet() ? firstSortKey(dataSet()->sort()) : SortKey{};
+    const int column = key.field.isEmpty() ? -1 : columnIndex(key.field);
+    m_header->setSortIndicator(column, key.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DataGrid::showError(const QString &message) { PromptService::instance().error(this, message); }

@@ -1,0 +1,75 @@
+#include "grid_delegate.h"
+
+#include "dataset_model.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+ButtonLineEdit::ButtonLineEdit(QWidget *parent) : QLineEdit(parent), m_button(new QToolButton(this))
+{
+    m_button->setText(QStringLiteral("…"));
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    connect(m_button, &QToolButton::clicked, this, &ButtonLineEdit::buttonClicked);
+}
+
+void ButtonLineEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    const int side = height();
+    m_button->setGeometry(width() - side, 0, side, side);
+    setTextMargins(0, 0, side, 0);
+}
+
+GridDelegate::GridDelegate(DataSetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const GridColumn &column = m_model->columns()[index.column()];
+    if (column.pickList.isEmpty() || !m_model->isEditable(index.column()))
+        return createTextEditor(parent, index.column());
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->addItems(column.pickList);
+    return combo;
+}
+
+QWidget *GridDelegate::createTextEditor(QWidget *parent, int column) const
+{
+    const bool readOnly = !m_model->isEditable(column);
+    if (!m_model->columns()[column].editButton) {
+        auto *edit = new QLineEdit(parent);
+        edit->setReadOnly(readOnly);
+        return edit;
+    }
+    auto *edit = new ButtonLineEdit(parent);
+    edit->setReadOnly(readOnly);
+    // The picker writes the field itself: the editor closes first so that its stale text
+    // is not written back over the picked value. (createEditor is const in Qt's interface,
+    // the signals are not.)
+    auto *self = const_cast<GridDelegate *>(this);
+    connect(edit, &ButtonLineEdit::buttonClicked, self, [self, edit, column] {
+        if (!edit->isReadOnly())
+            emit self->commitData(edit);
+        emit self->closeEditor(edit, NoHint);
+        emit self->editButtonClicked(column);
+    });
+    return edit;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        combo->setCurrentText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        edit->setText(text);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        model->setData(index, combo->currentText());
+    else if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isReadOnly())
+        model->setData(index, edit->text());
+}

@@ -1,0 +1,251 @@
+#include "data_grid.h"
+#include "dataset.h"
+#include "grid_printer.h"
+#include "print_service.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr int RowCount = 150;
+
+QString code(int i) { return QStringLiteral("TY%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+// Qt writes a CJK glyph's text as the lowest code point that the font maps to it, which
+// for some ideographs is a radical (U+2F47 for 日, U+2EDA for 页); read them back as the
+// ideographs.
+QString unifiedIdeographs(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF)
+            c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
+        else if (c.unicode() == 0x2EDA)
+            c = QChar(0x9875);
+    }
+    return text;
+}
+
+// Pages of the PDF as text, laid out as printed.
+QStringList pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = unifiedIdeographs(QString::fromUtf8(p.readAllStandardOutput())).split(u'\f');
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+} // namespace
+
+class GridPrinterTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    std::unique_ptr<MemTable> m_table;
+    std::unique_ptr<DataGrid> m_grid;
+    std::unique_ptr<GridPrinter> m_printer;
+
+    QStringList printed()
+    {
+        if (!m_printer->print())
+            return {};
+        return pdfPages(m_pdf);
+    }
+
+private slots:
+    void init()
+    {
+        m_pdf = m_dir.filePath("grid.pdf");
+        QFile::remove(m_pdf);
+        PrintService::instance().setPdfOutput(m_pdf);
+        m_table = std::make_unique<MemTable>();
+        m_table->addField("Code", FieldType::String, 10);
+        m_table->addField("Consignee", FieldType::String, 20);
+        m_table->addField("Freight", FieldType::Float);
+        m_table->addField("Weight", FieldType::Float);
+        m_table->open();
+        for (int i = 0; i < RowCount; ++i) {
+            m_table->append();
+            m_table->setValue("Code", code(i));
+            m_table->setValue("Consignee", QStringLiteral("收货人%1").arg(i));
+            m_table->setValue("Freight", 10.5);
+            m_table->setValue("Weight", i);
+            m_table->post();
+        }
+        m_grid = std::make_unique<DataGrid>();
+        m_grid->setColumns({GridColumn("Code", "托运单号").withFooter(GridFooter::label("合计：")),
+                            GridColumn("Consignee", "收货人"),
+                            GridColumn("Freight", "费用|运费").withFormat("0.00").withFooter(GridFooter::sum("0.00")),
+                            GridColumn("Weight", "费用|重量").withFooter(GridFooter::sum())});
+        m_grid->setUseMultiTitle(true);
+        m_grid->setDataSet(m_table.get());
+        m_printer = std::make_unique<GridPrinter>(m_grid.get());
+        m_printer->setPrintFont(QFont("宋体", 9));
+        m_printer->setHeaderCenterText("运单查询");
+    }
+
+    void cleanup()
+    {
+        m_printer.reset();
+        m_grid.reset();
+        m_table.reset();
+    }
+
+    void printsEveryRowOnceUnderRepeatedTitles()
+    {
+        m_printer->setTextAboveGrid("起始日期：2024-01-01       终止日期：2024-01-31");
+        const QStringList pages = printed();
+        QVERIFY(pages.size() >= 2);
+        for (const QString &page : pages) {
+            QCOMPARE(page.count("运单查询"), 1);
+            QCOMPARE(page.count("托运单号"), 1);
+            QCOMPARE(page.count("费用"), 1); // one box over both columns
+            QVERIFY(page.contains("运费") && page.contains("重量"));
+        }
+        QVERIFY(pages.first().contains("起始日期：2024-01-01"));
+        QVERIFY(!pages[1].contains("起始日期"));
+        const QString all = pages.join(u'\n');
+        for (int i = 0; i < RowCount; ++i)
+            QVERIFY2(all.count(code(i)) == 1, qPrintable(code(i)));
+        QVERIFY(pages.first().contains(code(0)));
+        QVERIFY(pages.last().contains(code(RowCount - 1)));
+        QVERIFY(pages.last().contains(QRegularExpression("合计：\\s+1575\\.00\\s+11175")));
+        QVERIFY(!pages.first().contains("合计"));
+        QVERIFY(pages.last().contains(QRegularExpression(QStringLiteral("第\\s*%1\\s*页\\s*共\\s*%1\\s*页").arg(pages.size()))));
+    }
+
+    void printsWhatTheGridShows()
+    {
+        m_grid->setColumnVisible(1, false);
+        m_table->setFilter("Weight < 3");
+        m_table->setFiltered(true);
+        m_printer->setHeaderCenterText(QString());
+        m_printer->setHeaderLeftText("财产登记清单");
+        const QStringList pages = printed();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(!pages[0].contains("收货人"));
+        QVERIFY(pages[0].contains(QRegularExpression("TY0002\\s+10\\.50\\s+2")));
+        QVERIFY(!pages[0].contains(code(3)));
+        QVERIFY(pages[0].contains(QRegularExpression("合计：\\s+31\\.50\\s+3")));
+        QVERIFY(pages[0].contains(QRegularExpression("^\\s*财产登记清单", QRegularExpression::MultilineOption)));
+    }
+
+    void emptyGridPrintsTitlesAndFooter()
+    {
+        m_table->emptyTable();
+        const QStringList pages = printed();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains("托运单号"));
+        QVERIFY(pages[0].contains(QRegularExpression("合计：\\s+0\\.00\\s+0")));
+    }
+
+    void previewWritesThePdfAndRunsTheHandlerAfter()
+    {
+        QSignalSpy jobs(&PrintService::instance(), &PrintService::printed);
+        m_printer->setTextAboveGrid("年份：2024");
+        m_printer->afterPrint = [](GridPrinter &p) { p.setTextAboveGrid(QString()); };
+        QVERIFY(m_printer->preview());
+        QCOMPARE(jobs.count(), 1);
+        QCOMPARE(jobs[0].at(0).toString(), QStringLiteral("运单查询"));
+        QVERIFY(pdfPages(m_pdf).first().contains("年份：2024"));
+        QVERIFY(m_printer->textAboveGrid().isEmpty());
+        QVERIFY(!printed().first().contains("年份"));
+    }
+
+    void wideGridIsNarrowedToThePage()
+    {
+        QList<GridColumn> columns;
+        for (int i = 0; i < 8; ++i)
+            columns << GridColumn("Code", QStringLiteral("列%1").arg(i), 400);
+        m_grid->setColumns(columns);
+        const QString page = printed().value(0);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY2(page.contains(QStringLiteral("列%1").arg(i)), qPrintable(page.left(400)));
+    }
+
+    void stretchedRowsShowTheirWholeText_data()
+    {
+        QTest::addColumn<bool>("stretch");
+        QTest::newRow("stretched") << true;
+        QTest::newRow("one line") << false;
+    }
+
+    void stretchedRowsShowTheirWholeText()
+    {
+        QFETCH(bool, stretch);
+        m_table->first();
+        m_table->edit();
+        m_table->setValue("Consignee", "这是一段很长的收货人地址，需要折成好几行才能完整地打印出来 END");
+        m_table->post();
+        m_grid->setColumn(1, GridColumn("Consignee", "收货人", 60));
+        m_printer->setOptions(stretch ? GridPrinter::StretchRows : GridPrinter::Options());
+        const QStringList pages = printed();
+        QVERIFY(!pages.isEmpty());
+        QCOMPARE(pages.join(u'\n').contains("END"), stretch);
+    }
+
+    void fittedGridFillsThePageWidth_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("grid widths") << false;
+        QTest::newRow("fit to page width") << true;
+    }
+
+    // Where the last title stands on the printed line, compared with the centred page
+    // number, tells how wide the columns came out.
+    void fittedGridFillsThePageWidth()
+    {
+        QFETCH(bool, fit);
+        m_grid->setColumns({GridColumn("Code", "托运单号", 80), GridColumn("Weight", "重量", 80)});
+        m_printer->setOptions(fit ? GridPrinter::FitToPageWidth : GridPrinter::Options());
+        const QStringList lines = printed().value(0).split(u'\n');
+        const qsizetype weightAt = lines.filter("托运单号").value(0).indexOf("重量");
+        const qsizetype pageNumberAt = lines.filter("共").value(0).indexOf("第");
+        QVERIFY(weightAt > 0 && pageNumberAt > 0);
+        QCOMPARE(weightAt > pageNumberAt, fit);
+    }
+
+    void optimalWidthsShowWholeTexts_data()
+    {
+        QTest::addColumn<bool>("optimal");
+        QTest::newRow("grid widths") << false;
+        QTest::newRow("optimal widths") << true;
+    }
+
+    void optimalWidthsShowWholeTexts()
+    {
+        QFETCH(bool, optimal);
+        m_grid->setColumns({GridColumn("Code", "单号", 12), GridColumn("Weight", "重量", 12)});
+        m_printer->setOptions(optimal ? GridPrinter::OptimalColumnWidths : GridPrinter::Options());
+        const QString all = printed().join(u'\n');
+        QCOMPARE(all.contains(code(RowCount - 1)), optimal);
+    }
+
+    void marginsMoveTheGrid()
+    {
+        m_printer->setMargins(QMarginsF(0.5, 0.5, 0.5, 0.5));
+        const int narrow = printed().size();
+        m_printer->setMargins(QMarginsF(2.0, 6.0, 2.0, 6.0));
+        QVERIFY(printed().size() > narrow);
+    }
+
+    void unwritableOutputFails()
+    {
+        PrintService::instance().setPdfOutput(m_dir.filePath("missing/folder/out.pdf"));
+        QVERIFY(!m_printer->print());
+    }
+};
+
+QTEST_MAIN(GridPrinterTest)
+#include "test_grid_printer.moc"
