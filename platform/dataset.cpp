@@ -834,10 +834,12 @@ bool DataSet::remove()
     const qsizetype position = m_pos;
     m_deleted[size_t(row)] = true;
     m_view.erase(m_view.begin() + position);
+    m_pos = qMin(position, rowCount() - 1);
+    notify([&] { emit rowRemoved(position); });
+    // The row after the deleted one may still be on the server.
     ensureFetched(position + 1);
     m_pos = qMin(position, rowCount() - 1);
     m_eof = m_view.empty();
-    notify([&] { emit rowRemoved(position); });
     if (afterDelete)
         afterDelete(*this);
     scrolled();

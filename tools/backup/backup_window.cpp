@@ -1,0 +1,65 @@
+#include "backup_window.h"
+
+#include "prompt_service.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kFilter = QStringLiteral("数据库备份 (*.bak);;所有文件 (*)");
+}
+
+BackupWindow::BackupWindow(const ConnectionSettings &settings, QWidget *parent) : QDialog(parent), m_backup(settings)
+{
+    setWindowTitle(QStringLiteral("数据备份和恢复"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("请先关闭其它工作站上的本系统，再进行数据恢复。"), this));
+    auto *backup = new QPushButton(QStringLiteral("备份数据(&B)..."), this);
+    auto *restore = new QPushButton(QStringLiteral("恢复数据(&R)..."), this);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    layout->addWidget(backup);
+    layout->addWidget(restore);
+    layout->addWidget(close);
+    connect(backup, &QPushButton::clicked, this, &BackupWindow::backupToChosenFile);
+    connect(restore, &QPushButton::clicked, this, &BackupWindow::restoreFromChosenFile);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void BackupWindow::backupToChosenFile()
+{
+    PromptService &prompts = PromptService::instance();
+    const QString file = prompts.saveFileName(this, QStringLiteral("备份数据"), kFilter);
+    if (file.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_backup.backup(file);
+        QApplication::restoreOverrideCursor();
+        prompts.information(this, QStringLiteral("数据备份成功！"));
+    } catch (const DbError &e) {
+        QApplication::restoreOverrideCursor();
+        prompts.warning(this, QStringLiteral("数据备份失败：") + e.message());
+    }
+}
+
+void BackupWindow::restoreFromChosenFile()
+{
+    PromptService &prompts = PromptService::instance();
+    const QString file = prompts.openFileName(this, QStringLiteral("恢复数据"), kFilter);
+    if (file.isEmpty())
+        return;
+    if (prompts.question(this, QStringLiteral("恢复将用备份文件中的数据替换当前的全部数据，是否继续？")) !=
+        PromptService::Answer::Yes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_backup.restore(file);
+        QApplication::restoreOverrideCursor();
+        prompts.information(this, QStringLiteral("数据恢复成功！"));
+    } catch (const DbError &e) {
+        QApplication::restoreOverrideCursor();
+        prompts.warning(this, QStringLiteral("数据恢复失败，数据库未作改动：") + e.message());
+    }
+}
