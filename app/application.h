@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+
+inline const QString ApplicationTitle = QStringLiteral("沐岩汽车货运管理系统");
+
+// The program's application object. An error that escapes an event handler is shown in
+// the prompt service's error box instead of ending the program; a handler that stops an
+// operation silently (AbortSignal) leaves nothing to show.
+class FreightApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    FreightApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

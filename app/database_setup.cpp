@@ -1,0 +1,60 @@
+#include "database_setup.h"
+
+#include "communion.h"
+#include "prompt_service.h"
+#include "schema.h"
+
+#include <QSettings>
+#include <optional>
+
+namespace {
+const QString SetupPasswordKey = QStringLiteral("Setup/SuperUserPassword");
+
+std::optional<QString> askPassword(const QString &prompt)
+{
+    return PromptService::instance().inputText(nullptr, QStringLiteral("设置超级用户密码"), prompt, {}, true);
+}
+
+// Asks until two equal, non-empty passwords are typed; empty when the operator cancels.
+std::optional<QString> askSuperUserPassword()
+{
+    for (;;) {
+        const auto first = askPassword(QStringLiteral("新建数据库：请输入超级用户 ADMIN 的密码："));
+        if (!first)
+            return std::nullopt;
+        if (first->isEmpty()) {
+            ShowInfo(QStringLiteral("超级用户的密码不能为空！"));
+            continue;
+        }
+        const auto second = askPassword(QStringLiteral("请再次输入超级用户 ADMIN 的密码："));
+        if (!second)
+            return std::nullopt;
+        if (*second == *first)
+            return first;
+        ShowInfo(QStringLiteral("两次输入的密码不一致，请重新输入！"));
+    }
+}
+
+// The set-up password is never kept in the file once the database exists.
+void forgetSetupPassword(QSettings &settings)
+{
+    if (!settings.contains(SetupPasswordKey))
+        return;
+    settings.remove(SetupPasswordKey);
+    settings.sync();
+}
+} // namespace
+
+bool prepareDatabase(Database &db, QSettings &settings)
+{
+    if (!Schema::isInitialised(db)) {
+        const QString fromFile = settings.value(SetupPasswordKey).toString();
+        const std::optional<QString> password = fromFile.isEmpty() ? askSuperUserPassword() : fromFile;
+        if (!password)
+            return false;
+        Schema::create(db, {*password});
+    }
+    forgetSetupPassword(settings);
+    Schema::registerSpellings(db);
+    return true;
+}

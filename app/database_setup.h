@@ -1,0 +1,10 @@
+#pragma once
+
+class Database;
+class QSettings;
+
+// Makes the connected database ready for the program. A new database gets every table and
+// the standard rows; the super user's password comes from [Setup] SuperUserPassword of the
+// settings (an unattended set-up; the key is removed afterwards) or is asked for twice.
+// False when the operator cancels the question.
+bool prepareDatabase(Database &db, QSettings &settings);

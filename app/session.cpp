@@ -1,0 +1,7 @@
+#include "session.h"
+
+SessionState &session()
+{
+    static SessionState state;
+    return state;
+}

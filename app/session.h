@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+
+class DataSet;
+
+// The logged-in operator, from a successful login to the end of the program. No password
+// is kept: a password change checks the old one against the stored hash.
+struct SessionState
+{
+    int CurrentOperatorID = 0;
+    QString CurrentOperatorName;
+    QDateTime LoginTime; // server time
+    // The operator's Sys_OperatorPurview rows, opened and owned by the main window.
+    QPointer<DataSet> OperatorPermissions;
+    // Set by the main window's dispatcher before every command.
+    bool CurrentActionAllowed = false;
+};
+
+SessionState &session();

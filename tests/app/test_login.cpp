@@ -1,0 +1,153 @@
+#include "login_window.h"
+#include "password_hash.h"
+#include "schema.h"
+#include "scripted_prompts.h"
+#include "session.h"
+#include "test_database.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// Operators: ADMIN (Adm1n), Zhang (Secret), 李四 (no password), aDmIn (Other1).
+class LoginTest : public QObject
+{
+    Q_OBJECT
+private:
+    TestDatabase m_test;
+    ScriptedPrompts *m_prompts = nullptr;
+
+    void addOperator(const QString &name, const QString &password)
+    {
+        m_test.db().execute("insert into Sys_Operators (OperatorName, Password) values (:n, :p)",
+                            {{"n", name}, {"p", password.isEmpty() ? QStringLiteral("") : PasswordHash::make(password)}});
+    }
+
+    int operatorId(const QString &name)
+    {
+        return m_test.db().scalar("select OperatorID from Sys_Operators where OperatorName = :n", {{"n", name}}).toInt();
+    }
+
+    static void typeLogin(TFmXtdl &window, const QString &name, const QString &password)
+    {
+        window.userNameBox()->setEditText(name);
+        window.passwordBox()->setText(password);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_test.open(&error), qPrintable(error));
+        Database::setShared(&m_test.db());
+        Schema::create(m_test.db(), {QStringLiteral("Adm1n")});
+        addOperator("Zhang", "Secret");
+        addOperator(QStringLiteral("李四"), QString());
+        addOperator("aDmIn", "Other1");
+    }
+
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        session() = {};
+    }
+
+    void listLeavesOutEveryAdminSpelling()
+    {
+        TFmXtdl window;
+        QStringList names;
+        for (int i = 0; i < window.userNameBox()->count(); ++i)
+            names << window.userNameBox()->itemText(i);
+        QCOMPARE(names, (QStringList{"Zhang", QStringLiteral("李四")}));
+        QCOMPARE(window.userNameBox()->currentText(), QStringLiteral("Zhang"));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");   // empty: logged in
+        QTest::addColumn<QString>("storedName"); // the session's name after a login
+        QTest::addColumn<QString>("passwordLeft");
+
+        QTest::newRow("operator") << "Zhang" << "Secret" << "" << "Zhang" << "Secret";
+        QTest::newRow("name in other case") << "zHANG" << "Secret" << "" << "Zhang" << "Secret";
+        QTest::newRow("hidden ADMIN typed in lower case") << "admin" << "Adm1n" << "" << "ADMIN" << "Adm1n";
+        QTest::newRow("empty stored password, empty box") << QStringLiteral("李四") << "" << "" << QStringLiteral("李四") << "";
+        QTest::newRow("password in other case") << "Zhang" << "secret" << QStringLiteral("密码错误！") << "" << "";
+        QTest::newRow("password with a trailing blank") << "Zhang" << "Secret " << QStringLiteral("密码错误！") << "" << "";
+        QTest::newRow("empty box for a password") << "Zhang" << "" << QStringLiteral("密码错误！") << "" << "";
+        QTest::newRow("blank for an empty stored password") << QStringLiteral("李四") << " " << QStringLiteral("密码错误！") << "" << "";
+        QTest::newRow("unknown name") << QStringLiteral("王五") << "Secret" << QStringLiteral("无此用户名！") << "" << "";
+        QTest::newRow("empty name") << "" << "Secret" << QStringLiteral("对不起，请输入用户名！") << "" << "Secret";
+    }
+
+    void login()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, storedName);
+        QFETCH(QString, passwordLeft);
+
+        TFmXtdl window;
+        window.show();
+        typeLogin(window, name, password);
+        const QDateTime before = m_test.db().serverNow().addSecs(-1);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+
+        QCOMPARE(window.userNameBox()->currentText(), name);
+        QCOMPARE(window.passwordBox()->text(), passwordLeft);
+        if (!message.isEmpty()) {
+            QCOMPARE(m_prompts->texts(), QStringList{message});
+            QCOMPARE(m_prompts->shown.first().caption, QStringLiteral("提示"));
+            QVERIFY(window.isVisible());
+            QCOMPARE(session().CurrentOperatorID, 0);
+            return;
+        }
+        QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(session().CurrentOperatorName, storedName);
+        QCOMPARE(session().CurrentOperatorID, operatorId(storedName));
+        QVERIFY(session().LoginTime >= before && session().LoginTime <= m_test.db().serverNow().addSecs(1));
+    }
+
+    void enterPressesOk_data()
+    {
+        QTest::addColumn<bool>("fromPasswordBox");
+        QTest::newRow("in the user-name box") << false;
+        QTest::newRow("in the password box") << true;
+    }
+
+    void enterPressesOk()
+    {
+        QFETCH(bool, fromPasswordBox);
+        TFmXtdl window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeLogin(window, "Zhang", "Secret");
+        QWidget *box = fromPasswordBox ? static_cast<QWidget *>(window.passwordBox()) : window.userNameBox()->lineEdit();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(session().CurrentOperatorName, QStringLiteral("Zhang"));
+        QCOMPARE(window.userNameBox()->count(), 2);
+    }
+
+    void windowIsFixedWithoutCloseBox()
+    {
+        TFmXtdl window;
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("系统登录"));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+        QVERIFY(window.passwordBox()->echoMode() == QLineEdit::Password);
+        QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QVERIFY(m_prompts->shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "test_login.moc"

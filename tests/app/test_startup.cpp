@@ -1,0 +1,242 @@
+#include "application.h"
+#include "database_setup.h"
+#include "dataset.h"
+#include "login_window.h"
+#include "main_window.h"
+#include "password_hash.h"
+#include "schema.h"
+#include "scripted_prompts.h"
+#include "session.h"
+#include "startup.h"
+#include "test_database.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString SetupKey = QStringLiteral("Setup/SuperUserPassword");
+const QString Cancel = QStringLiteral("<cancel>");
+
+// Runs `step` once a visible top-level window of class T is there, unless `scope` goes first.
+template <typename T> void whenShown(QObject *scope, std::function<void(T *)> step)
+{
+    auto *timer = new QTimer(scope);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<T *>(w); window && window->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                step(window);
+                return;
+            }
+        }
+    });
+    timer->start(20);
+}
+
+void writeConnection(QSettings &settings, const ConnectionSettings &c)
+{
+    const bool sqlite = c.kind == SqlDialect::Kind::SQLite;
+    settings.setValue("Database/Kind", sqlite ? "sqlite" : "postgresql");
+    if (sqlite) {
+        settings.setValue("Database/File", c.file);
+        return;
+    }
+    settings.setValue("Database/Host", c.host);
+    settings.setValue("Database/Port", c.port);
+    settings.setValue("Database/Name", c.database);
+    settings.setValue("Database/User", c.user);
+}
+
+bool adminPasswordIs(Database &db, const QString &password)
+{
+    return PasswordHash::verify(db.scalar("select Password from Sys_Operators where OperatorID = 1").toString(), password);
+}
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    ScriptedPrompts *m_prompts = nullptr;
+
+    QString settingsPath() const { return m_dir.filePath("freight.ini"); }
+
+    std::unique_ptr<TestDatabase> newDatabase()
+    {
+        auto test = std::make_unique<TestDatabase>();
+        QString error;
+        if (!test->open(&error))
+            qFatal("%s", qPrintable(error));
+        return test;
+    }
+
+    // A run that never reaches an expected window ends instead of hanging.
+    static void closeEverythingLater(QObject *scope)
+    {
+        QTimer::singleShot(60000, scope, [] {
+            QWARN("a window did not appear in time");
+            QApplication::closeAllWindows();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The single-instance lock of these runs is their own.
+        qputenv("TMPDIR", m_dir.path().toUtf8());
+        qputenv("FREIGHT_SETTINGS", settingsPath().toUtf8());
+    }
+
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        session() = {};
+        QFile::remove(settingsPath());
+    }
+
+    void firstStartTakesThePasswordFromTheSettingsAndForgetsIt()
+    {
+        QObject scope;
+        auto test = newDatabase();
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            writeConnection(settings, test->settings());
+            settings.setValue(SetupKey, QStringLiteral("首次 Pass1"));
+        }
+        QStringList status;
+        bool permissionsOpen = false;
+        whenShown<TFmXtdl>(&scope, [](TFmXtdl *login) {
+            login->userNameBox()->setEditText("admin");
+            login->passwordBox()->setText(QStringLiteral("首次 Pass1"));
+            login->okButton()->click();
+        });
+        whenShown<TFmMain>(&scope, [&](TFmMain *main) {
+            status = main->statusTexts();
+            permissionsOpen = session().OperatorPermissions && session().OperatorPermissions->isActive();
+            main->close();
+        });
+        closeEverythingLater(&scope);
+
+        QCOMPARE(runFreight(), 0);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join('\n')));
+        QVERIFY(Schema::isInitialised(test->db()));
+        QVERIFY(adminPasswordIs(test->db(), QStringLiteral("首次 Pass1")));
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        QVERIFY(!settings.contains(SetupKey));
+        QVERIFY(settings.contains("Database/Kind"));
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("Pass1"));
+
+        QVERIFY(permissionsOpen);
+        QCOMPARE(status.size(), 6);
+        QCOMPARE(status.mid(0, 3), (QStringList{QStringLiteral("登录人"), "ADMIN", QStringLiteral("登录时间")}));
+        QCOMPARE(status[3], QLocale::system().toString(session().LoginTime, QLocale::ShortFormat));
+        QCOMPARE(status[5], QStringLiteral("版本: " FREIGHT_EDITION));
+    }
+
+    void cancelEndsTheProgramWithoutMainWindow()
+    {
+        QObject scope;
+        auto test = newDatabase();
+        Schema::create(test->db(), {QStringLiteral("Old1")});
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            writeConnection(settings, test->settings());
+            settings.setValue(SetupKey, QStringLiteral("Ignored1"));
+        }
+        bool mainWindowSeen = false;
+        whenShown<TFmXtdl>(&scope, [](TFmXtdl *login) { login->cancelButton()->click(); });
+        whenShown<TFmMain>(&scope, [&](TFmMain *main) {
+            mainWindowSeen = true;
+            main->close();
+        });
+        closeEverythingLater(&scope);
+
+        QCOMPARE(runFreight(), 0);
+        QVERIFY(!mainWindowSeen);
+        QVERIFY(session().CurrentOperatorName.isEmpty());
+        QVERIFY(m_prompts->shown.isEmpty());
+        // An existing database keeps its super user; the set-up key goes all the same.
+        QVERIFY(adminPasswordIs(test->db(), QStringLiteral("Old1")));
+        QVERIFY(!QSettings(settingsPath(), QSettings::IniFormat).contains(SetupKey));
+    }
+
+    void newDatabaseAsksForThePasswordTwice_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("same twice") << QStringList{"pw1", "pw1"} << true << QStringList();
+        QTest::newRow("empty, then different, then same")
+            << QStringList{"", "a", "b", "Pw 2", "Pw 2"} << true
+            << QStringList{QStringLiteral("超级用户的密码不能为空！"), QStringLiteral("两次输入的密码不一致，请重新输入！")};
+        QTest::newRow("cancel") << QStringList{Cancel} << false << QStringList();
+        QTest::newRow("cancel the confirmation") << QStringList{"pw1", Cancel} << false << QStringList();
+    }
+
+    void newDatabaseAsksForThePasswordTwice()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, created);
+        QFETCH(QStringList, messages);
+        for (const QString &t : typed)
+            m_prompts->inputs.enqueue(t == Cancel ? std::nullopt : std::optional<QString>(t));
+        auto test = newDatabase();
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+
+        QCOMPARE(prepareDatabase(test->db(), settings), created);
+        QVERIFY(m_prompts->inputs.isEmpty());
+        QStringList shownMessages;
+        for (const auto &s : m_prompts->shown)
+            if (s.kind == u"information")
+                shownMessages << s.text;
+        QCOMPARE(shownMessages, messages);
+        QCOMPARE(Schema::isInitialised(test->db()), created);
+        if (created)
+            QVERIFY(adminPasswordIs(test->db(), typed.last()));
+    }
+
+    void unusableConnectionIsReportedBeforeLogin_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown kind") << "oracle" << "" << QStringLiteral("数据库类型“oracle”无效");
+        QTest::newRow("unreachable file") << "sqlite" << "/nonexistent/folder/freight.db" << QString();
+    }
+
+    void unusableConnectionIsReportedBeforeLogin()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QObject scope;
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue("Database/Kind", kind);
+            settings.setValue("Database/File", file);
+        }
+        bool loginSeen = false;
+        whenShown<TFmXtdl>(&scope, [&](TFmXtdl *login) {
+            loginSeen = true;
+            login->reject();
+        });
+
+        QCOMPARE(runFreight(), 1);
+        QVERIFY(!loginSeen);
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("error"));
+        QVERIFY(m_prompts->lastText().contains(message));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"

@@ -1,0 +1,63 @@
+#include "communion.h"
+#include "scripted_prompts.h"
+
+#include <QMainWindow>
+#include <QScopeGuard>
+#include <QToolBar>
+#include <QtTest>
+
+// Runs from a folder of its own: the missing-picture case moves the installed picture away.
+class ToolbarLookTest : public QObject
+{
+    Q_OBJECT
+private:
+    ScriptedPrompts *m_prompts = nullptr;
+    QString m_picture;
+
+    static bool near(QRgb a, QRgb b)
+    {
+        return qAbs(qRed(a) - qRed(b)) <= 6 && qAbs(qGreen(a) - qGreen(b)) <= 6 && qAbs(qBlue(a) - qBlue(b)) <= 6;
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        m_picture = programFolder() + QStringLiteral("/Icon/coolbarGroup.BMP");
+    }
+
+    void toolBarsShowThePictureBesideTheProgram()
+    {
+        QMainWindow window;
+        QToolBar *bar = window.addToolBar(QStringLiteral("工具"));
+        bar->addAction(QStringLiteral("接单登记"));
+        window.resize(500, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint spot(bar->width() - 10, bar->height() / 2);
+        const QRgb before = bar->grab().toImage().pixel(spot);
+
+        ApplyToolbarLook(&window);
+        QVERIFY(m_prompts->shown.isEmpty());
+        const QImage after = bar->grab().toImage();
+        const QImage picture = QImage(m_picture).scaled(after.size());
+        QVERIFY(!picture.isNull());
+        QVERIFY(near(after.pixel(spot), picture.pixel(spot)));
+        QVERIFY(!near(before, picture.pixel(spot)));
+    }
+
+    void missingPictureIsReportedAsAnInstallationError()
+    {
+        QVERIFY(QFile::rename(m_picture, m_picture + ".away"));
+        const auto restore = qScopeGuard([this] { QFile::rename(m_picture + ".away", m_picture); });
+        QMainWindow window;
+        window.addToolBar(QStringLiteral("工具"));
+        ApplyToolbarLook(&window);
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("error"));
+        QVERIFY(m_prompts->lastText().contains(QStringLiteral("Icon/coolbarGroup.BMP")));
+    }
+};
+
+QTEST_MAIN(ToolbarLookTest)
+#include "test_toolbar_look.moc"
