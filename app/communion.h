@@ -25,12 +25,14 @@ QDateTime ServerNow();
 // The server's date-time `number` units of `part` ("year", "month", "day") after the day
 // of `date`; the time of day is not sent.
 QDateTime ServerDateAdd(const QString &part, int number, const QDateTime &date);
-// Panels flat and grey; grids with tag 0 or 1 get the standard grid look.
+// Panels (plain QFrame widgets) flat and grey; grids with tag 0 or 1 get the standard
+// grid look, tag 1 with an olive title font.
 void StyleWindow(QWidget *window);
 // The tool-bar picture behind every tool bar of the window.
 void ApplyToolbarLook(QWidget *window);
-// Editors with tag 1 follow the data set's edit state; plain text boxes with tag 0 stay
-// display-only.
+// Editors with tag 1 follow the data set's edit state (white and editable while it edits or
+// inserts, cream and read-only otherwise); number editors and the grid library's
+// drop-down lists are not switched. Plain text boxes with tag 0 stay display-only.
 void SetEditorsReadOnly(QWidget *window, const DataSet &dataSet);
 
 // The folder of the program, where the pictures of the installation live.
