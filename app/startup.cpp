@@ -12,23 +12,28 @@
 #include <QSettings>
 
 namespace {
-// False when the operator cancelled the set-up or the database cannot be reached.
+// False when the operator cancelled the set-up of a new database.
 bool connectDatabase(TFmConnection &connection)
 {
-    try {
-        QSettings settings(TFmConnection::settingsFile(), QSettings::IniFormat);
-        connection.connect(TFmConnection::readSettings(settings));
-        return prepareDatabase(connection.database(), settings);
-    } catch (const DbError &e) {
-        PromptService::instance().error(nullptr, e.message());
-        return false;
-    }
+    QSettings settings(TFmConnection::settingsFile(), QSettings::IniFormat);
+    connection.connect(TFmConnection::readSettings(settings));
+    return prepareDatabase(connection.database(), settings);
 }
 
 bool login()
 {
     TFmXtdl window;
     return window.exec() == QDialog::Accepted;
+}
+
+int runSession()
+{
+    TFmConnection connection;
+    if (!connectDatabase(connection) || !login())
+        return 0;
+    TFmMain mainWindow;
+    mainWindow.show();
+    return QApplication::exec();
 }
 } // namespace
 
@@ -39,12 +44,10 @@ int runFreight()
         ShowInfo(ApplicationTitle + QStringLiteral("已运行！"));
         return 0;
     }
-    TFmConnection connection;
-    if (!connectDatabase(connection))
+    try {
+        return runSession();
+    } catch (const DbError &e) {
+        PromptService::instance().error(nullptr, e.message());
         return 1;
-    if (!login())
-        return 0;
-    TFmMain mainWindow;
-    mainWindow.show();
-    return QApplication::exec();
+    }
 }
