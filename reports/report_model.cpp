@@ -202,6 +202,18 @@ TReportCell *TReportLine::AppendCell()
     return m_cells.back().get();
 }
 
+TReportCell *TReportLine::InsertCell(int index)
+{
+    const auto at = m_cells.insert(m_cells.begin() + index, std::make_unique<TReportCell>(this));
+    (*at)->m_index = index;
+    return at->get();
+}
+
+void TReportLine::RemoveCell(TReportCell *cell)
+{
+    std::erase_if(m_cells, [cell](const auto &c) { return c.get() == cell; });
+}
+
 // ---------------------------------------------------------------- TReportControl
 
 TReportControl::TReportControl(QWidget *parent)
@@ -212,6 +224,9 @@ TReportControl::TReportControl(QWidget *parent)
     , m_marginsMm(DefaultMarginMm, DefaultMarginMm, DefaultMarginMm, DefaultMarginMm)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The cursor tells where a click selects, edits or drags a border.
+    setMouseTracking(true);
+    connect(this, &TReportControl::cellTextChanged, this, &TReportControl::placeEditor);
     UpdatePageSize();
 }
 
@@ -257,6 +272,33 @@ void TReportControl::SelectCell(TReportCell *cell)
     InvalidateLogical(cell->CellRect());
 }
 
+void TReportControl::DeselectCell(TReportCell *cell)
+{
+    if (!m_selectedCells.removeOne(cell))
+        return;
+    InvalidateLogical(cell->CellRect());
+}
+
+bool TReportControl::IsSelected(const TReportCell *cell) const
+{
+    if (cell && cell->OwnerCell())
+        cell = cell->OwnerCell();
+    return cell && m_selectedCells.contains(const_cast<TReportCell *>(cell));
+}
+
+TReportCell *TReportControl::CellAt(QPoint point) const
+{
+    for (const auto &line : m_lines) {
+        if (point.y() < line->Top() || point.y() >= line->Top() + line->Height())
+            continue;
+        for (const auto &cell : line->m_cells) {
+            if (point.x() >= cell->Left() && point.x() < cell->Left() + cell->Width())
+                return cell->OwnerCell() ? cell->OwnerCell() : cell.get();
+        }
+    }
+    return nullptr;
+}
+
 void TReportControl::ClearSelection()
 {
     for (TReportCell *cell : std::as_const(m_selectedCells))
@@ -294,6 +336,7 @@ bool TReportControl::LoadFromData(QByteArrayView data, QString *error)
     ClearSelection();
     releaseEditor();
     m_lines.clear();
+    const bool zoomed = m_zoom != 100;
     m_zoom = 100;
     m_pageWidth = f.pageWidth;
     m_pageHeight = f.pageHeight;
@@ -305,6 +348,8 @@ bool TReportControl::LoadFromData(QByteArrayView data, QString *error)
     buildLines(f);
     UpdatePageSize();
     update();
+    if (zoomed)
+        emit zoomChanged(m_zoom);
     return true;
 }
 
@@ -448,9 +493,11 @@ void TReportControl::SetZoom(int percent)
     percent = std::max(percent, 1);
     if (m_zoom == percent)
         return;
+    EndCellEdit();
     m_zoom = percent;
     UpdatePageSize();
     update();
+    emit zoomChanged(percent);
 }
 
 void TReportControl::SetPageLayout(const QPageLayout &layout)

@@ -3,6 +3,7 @@
 #include "cell_font.h"
 #include "text_layout.h"
 
+#include <QHash>
 #include <QList>
 #include <QPageLayout>
 #include <QPointer>
@@ -19,6 +20,7 @@ struct File;
 }
 class QPainter;
 class QPrinter;
+class TCellInplaceEdit;
 class TReportControl;
 class TReportLine;
 
@@ -38,6 +40,13 @@ enum DiagonalBits {
     RightDiagonal1 = 0x100,
     RightDiagonal2 = 0x200,
     RightDiagonal3 = 0x400,
+};
+
+// Result of an editing operation that may be refused.
+enum class EditOutcome {
+    Done,
+    NotApplicable, // its precondition does not hold
+    BreaksBlock,   // a merged block would get different edges in different lines
 };
 
 enum ReplaceFlags {
@@ -165,6 +174,9 @@ public:
     int CellCount() const { return int(m_cells.size()); }
     TReportCell *GetCell(int index) const { return m_cells.at(size_t(index)).get(); }
     TReportCell *AppendCell();
+    TReportCell *InsertCell(int index);
+    // Frees the cell; it must no longer be selected, edited or part of a block.
+    void RemoveCell(TReportCell *cell);
 
     int Index() const { return m_index; }
     int ContentHeight() const { return m_contentHeight; }
@@ -213,13 +225,44 @@ public:
     void ClearReport();
 
     const QList<TReportCell *> &SelectedCells() const { return m_selectedCells; }
+    // A merged cell stands for its block: its owner is selected.
     void SelectCell(TReportCell *cell);
+    void DeselectCell(TReportCell *cell);
     void ClearSelection();
+    bool IsSelected(const TReportCell *cell) const;
+    // The cell under a point in logical units; a merged cell yields its owner.
+    TReportCell *CellAt(QPoint point) const;
 
     TReportCell *EditingCell() const { return m_editingCell; }
     QWidget *InplaceEditor() const { return m_inplaceEditor; }
     // The in-place editor follows its cell through cellTextChanged.
     void SetInplaceEditor(QWidget *editor, TReportCell *cell);
+    // Opens a TCellInplaceEdit on the cell under the point (logical units).
+    void BeginCellEdit(QPoint point);
+    // Stores the editor's text into its cell and closes the editor.
+    void EndCellEdit();
+
+    // Editing operations on the selection. Those returning bool return false, changing
+    // nothing, when their precondition does not hold.
+    bool NewTable(int columns, int rows);
+    bool InsertLine();
+    bool AddLine();
+    bool DeleteLines();
+    EditOutcome InsertCell();
+    bool AddCell();
+    EditOutcome DeleteCells();
+    void ClearCellText();
+    EditOutcome CombineCells();
+    bool VSplitCell(int count);
+    bool SplitCell();
+    void SetLineHeight(int height);
+    EditOutcome SetCellWidth(int width);
+    void SetCellBorders(bool left, bool top, bool right, bool bottom, int leftWidth, int topWidth, int rightWidth,
+                        int bottomWidth);
+    void SetCellDiagonals(int bits);
+    void SetCellFont(const LogFont &font);
+    void SetCellColors(ColorRef fore, ColorRef back);
+    void SetCellAlign(int horz, int vert);
 
     // Returns false and sets error to the text to show the user; the report is then unchanged.
     bool LoadFromFile(const QString &path, QString *error = nullptr);
@@ -255,19 +298,55 @@ public:
 
     // Prints the report as one page; false when the printer cannot be started.
     bool PrintPage(QPrinter *printer) const;
+    // Prints the reports as the pages of one job, on the paper of the first.
+    static bool PrintPages(QPrinter *printer, const QList<const TReportControl *> &pages);
     // Draws the printed page (no outline, marks, grid or selection) into target, in device pixels.
     void PaintPrintedPage(QPainter &painter, const QRect &target) const;
 
 signals:
     void cellTextChanged(TReportCell *cell);
+    void zoomChanged(int percent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    enum class Drag { None, Selecting, LineHeight, ColumnWidth };
+
     void releaseEditor();
     void buildLines(const ept::File &file);
     void paintPageDecoration(QPainter &painter) const;
+    void paintGuide(QPainter &painter) const;
+
+    // Editing helpers (report_editing.cpp).
+    TReportLine *insertLine(int index);
+    void removeLine(TReportLine *line);
+    void CopyCellProps(TReportCell *target, TReportCell *source, bool insertMode, bool joinBlock = true);
+    void CopyLine(TReportLine *line, TReportLine *source, bool insertMode);
+    void MergeInto(TReportCell *owner, TReportCell *cell);
+    void ReleaseMerged(TReportCell *owner);
+    void repaintCell(const TReportCell *cell);
+    // Whether every block keeps one left and one right edge when cells get the given
+    // widths (0: removed); cells not listed keep theirs.
+    bool blocksStayAligned(const QHash<const TReportCell *, int> &widths) const;
+
+    // Mouse handling (report_mouse.cpp).
+    QPoint toLogical(QPoint device) const;
+    bool beginBorderDrag(QPoint point);
+    void collectColumnCells(TReportCell *cell);
+    QRect guideStrip() const;
+    void moveGuide(int position);
+    void finishLineDrag();
+    void finishColumnDrag();
+    void selectRubberBand(QPoint point);
+    void placeEditor();
+    void editorTextChanged();
+    Qt::CursorShape cursorAt(QPoint point) const;
 
     std::vector<std::unique_ptr<TReportLine>> m_lines;
     QList<TReportCell *> m_selectedCells;
@@ -284,6 +363,14 @@ private:
     int m_tablesPerPage = 1;
     QString m_title = QStringLiteral("eReport");
     bool m_showGridLine = true;
+
+    Drag m_drag = Drag::None;
+    QPoint m_dragOrigin;
+    TReportCell *m_dragCell = nullptr;
+    QList<TReportCell *> m_dragCells;
+    int m_guide = 0;
+    int m_guideMin = 0;
+    int m_guideMax = 0;
 };
 
 // Trunc(x + 0.5) of the templates' arithmetic: add one half, then drop the fraction toward zero.

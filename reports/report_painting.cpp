@@ -103,6 +103,7 @@ void TReportControl::paintEvent(QPaintEvent *event)
         if (!inverted.isEmpty())
             painter.fillRect(inverted, Qt::black);
     }
+    paintGuide(painter);
 }
 
 void TReportControl::paintPageDecoration(QPainter &painter) const
@@ -144,15 +145,27 @@ void TReportControl::PaintPrintedPage(QPainter &painter, const QRect &target) co
 
 bool TReportControl::PrintPage(QPrinter *printer) const
 {
-    printer->setDocName(m_title);
-    if (!printer->setPageLayout(m_pageLayout)) {
-        printer->setPageSize(m_pageLayout.pageSize());
-        printer->setPageOrientation(m_pageLayout.orientation());
+    return PrintPages(printer, {this});
+}
+
+bool TReportControl::PrintPages(QPrinter *printer, const QList<const TReportControl *> &pages)
+{
+    if (pages.isEmpty())
+        return false;
+    const TReportControl *first = pages.first();
+    printer->setDocName(first->m_title);
+    if (!printer->setPageLayout(first->m_pageLayout)) {
+        printer->setPageSize(first->m_pageLayout.pageSize());
+        printer->setPageOrientation(first->m_pageLayout.orientation());
     }
     QPainter painter;
     if (!painter.begin(printer))
         return false;
     const QSize page = printer->pageRect(QPrinter::DevicePixel).size().toSize();
-    PaintPrintedPage(painter, QRect(QPoint(0, 0), page));
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer->newPage())
+            return false;
+        pages[i]->PaintPrintedPage(painter, QRect(QPoint(0, 0), page));
+    }
     return painter.end();
 }
