@@ -10,22 +10,11 @@ constexpr qsizetype FirstBatch = 128;
 
 [[noreturn]] void usageError(const QString &message) { throw DbError(message, DbError::Kind::Usage); }
 
-bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool: return true;
-    default: return false;
-    }
-}
-
 int compareForSort(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
-    if (isNumeric(a) && isNumeric(b)) {
+    if (RowCodec::isNumeric(a) && RowCodec::isNumeric(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -484,7 +473,7 @@ bool DataSet::locate(const QString &fields, const QVariant &values, LocateOption
     const auto equal = [&](const QVariant &have, const QVariant &want) {
         if (have.isNull() || want.isNull())
             return have.isNull() && want.isNull();
-        if (isNumeric(have) && !options.partialKey) {
+        if (RowCodec::isNumeric(have) && !options.partialKey) {
             bool ok = false;
             const double w = want.toDouble(&ok);
             if (ok)
@@ -921,16 +910,8 @@ void DataSet::writeUpdate()
     }
     if (sets.isEmpty())
         return;
-    QStringList where;
-    const qsizetype row = currentStoreRow();
-    const QStringList keys = keyColumns(t);
-    for (qsizetype k = 0; k < keys.size(); ++k) {
-        const Field *f = fieldByName(keys[k]);
-        const QString p = QStringLiteral("k%1").arg(k);
-        where << keys[k] + QStringLiteral("=:") + p;
-        params.insert(p, f->m_column < 0 ? QVariant() : RowCodec::valueAt(m_rows[size_t(row)], f->m_column, f->type()));
-    }
-    const QString sql = QStringLiteral("update %1 set %2 where %3").arg(t.name, sets.join(u','), where.join(QStringLiteral(" and ")));
+    const QString where = keyCondition(t, currentStoreRow(), params);
+    const QString sql = QStringLiteral("update %1 set %2 where %3").arg(t.name, sets.join(u','), where);
     if (m_db->execute(sql, params) == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Others may have changed it."));
 }
@@ -938,17 +919,24 @@ void DataSet::writeUpdate()
 void DataSet::writeDelete(qsizetype row)
 {
     const TableInfo t = resolvedTable();
-    QStringList where;
     SqlParams params;
-    const QStringList keys = keyColumns(t);
+    const QString where = keyCondition(t, row, params);
+    if (m_db->execute(QStringLiteral("delete from %1 where %2").arg(t.name, where), params) == 0)
+        throw DbError(QStringLiteral("Row cannot be located for deleting. Others may have changed it."));
+}
+
+// The row's key as the server stores it (values before any pending edit).
+QString DataSet::keyCondition(const TableInfo &table, qsizetype row, SqlParams &params) const
+{
+    QStringList where;
+    const QStringList keys = keyColumns(table);
     for (qsizetype k = 0; k < keys.size(); ++k) {
+        const Field *f = fieldByName(keys[k]);
         const QString p = QStringLiteral("k%1").arg(k);
         where << keys[k] + QStringLiteral("=:") + p;
-        params.insert(p, rowValue(row, *fieldByName(keys[k])));
+        params.insert(p, f->m_column < 0 ? QVariant() : RowCodec::valueAt(m_rows[size_t(row)], f->m_column, f->type()));
     }
-    const QString sql = QStringLiteral("delete from %1 where %2").arg(t.name, where.join(QStringLiteral(" and ")));
-    if (m_db->execute(sql, params) == 0)
-        throw DbError(QStringLiteral("Row cannot be located for deleting. Others may have changed it."));
+    return where.join(QStringLiteral(" and "));
 }
 
 // ---- filter, sort, display -------------------------------------------------

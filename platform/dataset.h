@@ -185,6 +185,7 @@ private:
     void writeInsert();
     void writeUpdate();
     void writeDelete(qsizetype storeRow);
+    QString keyCondition(const TableInfo &table, qsizetype storeRow, SqlParams &params) const;
     TableInfo resolvedTable();
     QStringList keyColumns(const TableInfo &table) const;
     void scrolled();

@@ -1,6 +1,7 @@
 #include "record_filter.h"
 
 #include "db_error.h"
+#include "row_codec.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -249,15 +250,7 @@ private:
 
 int compareValues(const QVariant &a, const QVariant &b)
 {
-    const bool numeric = [](const QVariant &v) {
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Bool: return true;
-        default: return false;
-        }
-    }(a);
+    const bool numeric = RowCodec::isNumeric(a);
     if (numeric) {
         bool ok = false;
         const double y = b.toDouble(&ok);

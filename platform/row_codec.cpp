@@ -193,6 +193,17 @@ QDateTime parseDateTime(QStringView t)
     return QDateTime(date, QTime(h, m, s, ms));
 }
 
+bool isNumeric(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool: return true;
+    default: return false;
+    }
+}
+
 QString dateTimeText(const QDateTime &value)
 {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -28,6 +28,7 @@ QVariant valueAt(const QByteArray &row, int column, FieldType type);
 // Converts a value to what a field of the given type holds (invalid stays null).
 QVariant convert(const QVariant &value, FieldType type);
 QDateTime parseDateTime(QStringView text);
+bool isNumeric(const QVariant &value);
 QString dateTimeText(const QDateTime &value);
 
 } // namespace RowCodec
