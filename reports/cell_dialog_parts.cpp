@@ -160,8 +160,10 @@ void ColorBox::SetColor(const QColor &color)
         insertItem(m_customIndex, swatch(color), color.name(), color);
         index = m_customIndex++;
     }
-    const QSignalBlocker quiet(this);
-    setCurrentIndex(index);
+    {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(index);
+    }
     emit colorChanged(color);
 }
 
