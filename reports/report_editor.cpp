@@ -96,6 +96,9 @@ QAction *TFormEReportEditor::addCommand(QMenu *menu, const char *name, const QSt
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
+    // Tool buttons show the bare command name.
+    static const QRegularExpression decoration(QStringLiteral("\\(&.\\)|\\.\\.\\.$"));
+    action->setIconText(QString(caption).remove(decoration));
     action->setShortcut(shortcut);
     // A command acts on what was typed into a cell so far.
     connect(action, &QAction::triggered, this, [this, slot] {

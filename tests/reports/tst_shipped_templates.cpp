@@ -1,0 +1,48 @@
+#include "report_description.h"
+
+#include <QtTest>
+
+// The placeholders bill printing fills in the waybill template; whole-cell ones must be a cell's entire text.
+class TestShippedTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void waybillHasEveryPlaceholder_data();
+    void waybillHasEveryPlaceholder();
+};
+
+void TestShippedTemplates::waybillHasEveryPlaceholder_data()
+{
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<bool>("wholeCell");
+    const QStringList within = {"[公司名]", "[单据号]", "[托运日期]", "[重量]", "[体积]", "[运费]", "[送货费]",
+                                "[投保价值]", "[保险费]", "[合计费用]", "[委托结贷款]"};
+    const QStringList whole = {"[托运人]", "[收货人及电话]", "[收货人地址]", "[提货方式]", "[货物名称]",
+                               "[数量]", "[结算方式]", "[运货须知]", "[编制]"};
+    for (const QString &p : within)
+        QTest::newRow(qPrintable(p)) << p << false;
+    for (const QString &p : whole)
+        QTest::newRow(qPrintable(p)) << p << true;
+}
+
+void TestShippedTemplates::waybillHasEveryPlaceholder()
+{
+    QFETCH(QString, placeholder);
+    QFETCH(bool, wholeCell);
+    TReportControl r;
+    QString error;
+    QVERIFY2(r.LoadFromFile(QStringLiteral(TEMPLATE_DIR "/submitbill.ept"), &error), qPrintable(error));
+    QCOMPARE(blockFaults(r), QString());
+    int found = 0;
+    for (int l = 0; l < r.LineCount(); ++l) {
+        for (int c = 0; c < r.GetLine(l)->CellCount(); ++c) {
+            const QString &text = r.GetLine(l)->GetCell(c)->Text();
+            found += wholeCell ? text == placeholder : text.count(placeholder);
+        }
+    }
+    QCOMPARE(found, 1);
+}
+
+QTEST_MAIN(TestShippedTemplates)
+#include "tst_shipped_templates.moc"

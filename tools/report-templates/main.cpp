@@ -1,0 +1,31 @@
+// report-templates: writes the shipped print templates into a folder.
+#include "font_substitutes.h"
+#include "report_model.h"
+#include "waybill_template.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 2) {
+        std::fputs("usage: report-templates <folder>\n", stderr);
+        return 2;
+    }
+    installChineseFontSubstitutes();
+    TReportControl waybill;
+    buildWaybillTemplate(waybill);
+    QString error;
+    const QString path = QDir(args[1]).filePath(QStringLiteral("submitbill.ept"));
+    if (!waybill.SaveToFile(path, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(error));
+        return 1;
+    }
+    return 0;
+}

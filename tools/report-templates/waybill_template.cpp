@@ -1,0 +1,126 @@
+#include "waybill_template.h"
+
+#include "report_model.h"
+
+#include <QList>
+
+namespace {
+
+struct Cell
+{
+    int width;
+    QString text;
+};
+
+constexpr ColorRef HeaderShade = 0xE8E8E8;
+constexpr int FormWidth = 640;
+
+QList<TReportCell *> addRow(TReportControl &report, const QList<Cell> &cells, int height)
+{
+    TReportLine *line = report.AppendLine();
+    line->SetUserHeight(height);
+    int width = 0;
+    for (const Cell &c : cells) {
+        line->AppendCell()->SetWidth(c.width);
+        width += c.width;
+    }
+    Q_ASSERT(width == FormWidth);
+    report.Relayout();
+    QList<TReportCell *> made;
+    for (int i = 0; i < cells.size(); ++i) {
+        line->GetCell(i)->SetText(cells[i].text);
+        made << line->GetCell(i);
+    }
+    return made;
+}
+
+void select(TReportControl &report, const QList<TReportCell *> &cells)
+{
+    report.ClearSelection();
+    for (TReportCell *cell : cells)
+        report.SelectCell(cell);
+}
+
+LogFont font(int pixels, bool bold)
+{
+    LogFont f;
+    f.lfHeight = -pixels;
+    f.lfWeight = bold ? 700 : 400;
+    return f;
+}
+
+// Every other cell from the first: the labels of a label-value row.
+QList<TReportCell *> labels(const QList<TReportCell *> &row)
+{
+    QList<TReportCell *> out;
+    for (qsizetype i = 0; i < row.size(); i += 2)
+        out << row[i];
+    return out;
+}
+
+void noBorders(TReportControl &report, const QList<TReportCell *> &cells)
+{
+    select(report, cells);
+    report.SetCellBorders(false, false, false, false, 1, 1, 1, 1);
+}
+
+} // namespace
+
+void buildWaybillTemplate(TReportControl &report)
+{
+    const auto title = addRow(report, {{FormWidth, QStringLiteral("[公司名]货物托运单")}}, 44);
+    const auto heading = addRow(report, {{320, QStringLiteral("托运单号：[单据号]")}, {320, QStringLiteral("托运日期：[托运日期]")}}, 28);
+    const auto consignor = addRow(report, {{100, QStringLiteral("托运人")}, {220, QStringLiteral("[托运人]")},
+                                           {100, QStringLiteral("提货方式")}, {220, QStringLiteral("[提货方式]")}}, 30);
+    const auto consignee = addRow(report, {{100, QStringLiteral("收货人")}, {90, QStringLiteral("姓名电话")},
+                                           {450, QStringLiteral("[收货人及电话]")}}, 30);
+    const auto address = addRow(report, {{100, QString()}, {90, QStringLiteral("地址")},
+                                         {450, QStringLiteral("[收货人地址]")}}, 30);
+    const auto goodsHeader = addRow(report, {{200, QStringLiteral("物品")}, {90, QStringLiteral("数量")},
+                                             {110, QStringLiteral("重量(公斤)")}, {120, QStringLiteral("体积(立方米)")},
+                                             {120, QStringLiteral("运费(元)")}}, 28);
+    const auto goods = addRow(report, {{200, QStringLiteral("[货物名称]")}, {90, QStringLiteral("[数量]")},
+                                       {110, QStringLiteral("[重量]")}, {120, QStringLiteral("[体积]")},
+                                       {120, QStringLiteral("[运费]")}}, 32);
+    const auto fees = addRow(report, {{100, QStringLiteral("送货费")}, {100, QStringLiteral("[送货费]")},
+                                      {100, QStringLiteral("投保价值")}, {120, QStringLiteral("[投保价值]")},
+                                      {100, QStringLiteral("保险费")}, {120, QStringLiteral("[保险费]")}}, 30);
+    const auto total = addRow(report, {{100, QStringLiteral("合计费用")}, {200, QStringLiteral("￥[合计费用]")},
+                                       {100, QStringLiteral("结算方式")}, {240, QStringLiteral("[结算方式]")}}, 30);
+    const auto collect = addRow(report, {{100, QStringLiteral("代收货款")}, {540, QStringLiteral("[委托结贷款]")}}, 30);
+    const auto notice = addRow(report, {{100, QStringLiteral("运货须知")}, {540, QStringLiteral("[运货须知]")}}, 64);
+    const auto signatures = addRow(report, {{220, QStringLiteral("托运人签字：")}, {220, QStringLiteral("收货人签字：")},
+                                            {80, QStringLiteral("制单")}, {120, QStringLiteral("[编制]")}}, 48);
+    const auto footer = addRow(report, {{FormWidth, QStringLiteral("本单一式三联：存根、托运人、收货人。货物请当面点清。")}}, 24);
+
+    // The consignee's name and address rows share one label.
+    select(report, {consignee[0], address[0]});
+    report.CombineCells();
+
+    noBorders(report, title + heading + footer);
+    select(report, title);
+    report.SetCellFont(font(26, true));
+    report.SetCellAlign(1, 1);
+    select(report, {heading[1]});
+    report.SetCellAlign(2, 1);
+    select(report, footer);
+    report.SetCellFont(font(12, false));
+
+    select(report, labels(consignor) + QList<TReportCell *>{consignee[0], consignee[1], address[1]} + labels(fees)
+                       + labels(total) + labels(collect) + labels(notice) + goodsHeader);
+    report.SetCellAlign(1, 1);
+    report.SetCellColors(0x000000, HeaderShade);
+    select(report, goods);
+    report.SetCellAlign(1, 1);
+    select(report, {notice[1]});
+    report.SetCellAlign(0, 0);
+    report.SetCellFont(font(13, false));
+    select(report, {signatures[0], signatures[1]});
+    report.SetCellAlign(0, 0);
+    select(report, {signatures[2]});
+    report.SetCellAlign(1, 1);
+    report.SetCellColors(0x000000, HeaderShade);
+    select(report, total);
+    report.SetCellFont(font(16, true));
+    report.ClearSelection();
+}
