@@ -230,7 +230,10 @@ TReportControl::TReportControl(QWidget *parent)
     UpdatePageSize();
 }
 
-TReportControl::~TReportControl() = default;
+TReportControl::~TReportControl()
+{
+    releaseEditor();
+}
 
 void TReportControl::SetShowGridLine(bool show)
 {
@@ -249,7 +252,11 @@ TReportLine *TReportControl::AppendLine()
 
 void TReportControl::releaseEditor()
 {
-    delete m_inplaceEditor;
+    if (m_inplaceEditor) {
+        // Its last signals must not reach a cell that is going.
+        m_inplaceEditor->disconnect(this);
+        delete m_inplaceEditor;
+    }
     m_inplaceEditor = nullptr;
     m_editingCell = nullptr;
 }

@@ -28,6 +28,17 @@ bool nearBottom(const TReportCell *cell, QPoint p)
     return bottomEdge(cell->CellRect()) - p.y() <= EdgeGrip;
 }
 
+// The cell whose line a height drag on cell changes: a block grows or shrinks at its bottom line.
+TReportCell *heightCellOf(TReportCell *cell)
+{
+    TReportCell *bottom = cell;
+    for (TReportCell *m : cell->MergedCells()) {
+        if (m->Line()->Top() > bottom->Line()->Top())
+            bottom = m;
+    }
+    return bottom;
+}
+
 TReportCell *rightNeighbour(const TReportCell *cell)
 {
     const TReportLine *line = cell->Line();
@@ -159,7 +170,7 @@ bool TReportControl::beginBorderDrag(QPoint point)
     m_dragCells.clear();
     if (nearBottom(cell, point)) {
         m_drag = Drag::LineHeight;
-        m_guideMin = cell->Line()->Top() + 5;
+        m_guideMin = heightCellOf(cell)->Line()->Top() + 5;
         m_guideMax = roundHalfUp(height() * 100.0 / m_zoom) - 10;
         setCursor(Qt::SizeVerCursor);
         moveGuide(point.y());
@@ -229,12 +240,7 @@ void TReportControl::paintGuide(QPainter &painter) const
 
 void TReportControl::finishLineDrag()
 {
-    TReportCell *cell = m_dragCell;
-    // A block grows or shrinks at its bottom line.
-    for (TReportCell *m : cell->MergedCells()) {
-        if (m->Line()->Top() > cell->Line()->Top())
-            cell = m;
-    }
+    TReportCell *cell = heightCellOf(m_dragCell);
     cell->MeasureCell();
     TReportLine *line = cell->Line();
     line->SetUserHeight(m_guide - line->Top());

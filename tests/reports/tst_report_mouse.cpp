@@ -117,6 +117,7 @@ void TestReportMouse::lineDrag_data()
     QTest::newRow("taller") << "100 | 100" << QPoint(100, 97) << 130 << 0 << 53;
     QTest::newRow("no higher than 5") << "100 | 100" << QPoint(100, 97) << 20 << 0 << 5;
     QTest::newRow("a block changes its bottom line") << "100A 50 | 100a 50" << QPoint(100, 119) << 140 << 1 << 41;
+    QTest::newRow("a block's bottom line no higher than 5") << "100A 50 | 100a 50" << QPoint(100, 119) << 20 << 1 << 5;
 }
 
 void TestReportMouse::lineDrag()
