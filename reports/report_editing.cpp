@@ -32,6 +32,36 @@ QList<TReportCell *> withMergedCells(const QList<TReportCell *> &cells)
     return all;
 }
 
+// Line index to that line's cells, left to right.
+using CellsByLine = std::map<int, QList<TReportCell *>>;
+
+CellsByLine cellsByLine(const QList<TReportCell *> &cells)
+{
+    CellsByLine byLine;
+    for (TReportCell *cell : cells)
+        byLine[cell->Line()->Index()].append(cell);
+    for (auto &[index, line] : byLine)
+        std::sort(line.begin(), line.end(), [](auto *a, auto *b) { return a->Index() < b->Index(); });
+    return byLine;
+}
+
+// Lines that follow each other, each with the same span, wholly covered by its cells.
+bool formsOneRectangle(const CellsByLine &byLine)
+{
+    const QList<TReportCell *> &first = byLine.begin()->second;
+    const int left = first.first()->Left(), right = cellRight(first.last());
+    int expectedIndex = byLine.begin()->first;
+    for (const auto &[index, cells] : byLine) {
+        int width = 0;
+        for (const TReportCell *cell : cells)
+            width += cell->Width();
+        if (index != expectedIndex++ || cells.first()->Left() != left || cellRight(cells.last()) != right
+            || width != right - left)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -300,25 +330,9 @@ EditOutcome TReportControl::CombineCells()
     if (m_selectedCells.size() < 2)
         return EditOutcome::NotApplicable;
     const QList<TReportCell *> taken = withMergedCells(m_selectedCells);
-    std::map<int, QList<TReportCell *>> byLine;
-    for (TReportCell *cell : taken)
-        byLine[cell->Line()->Index()].append(cell);
-
-    // Every line must give the same span, wholly covered by its taken cells, and the lines
-    // must follow each other: the result is one rectangle.
-    int left = -1, right = -1, previous = byLine.begin()->first - 1;
-    for (auto &[index, cells] : byLine) {
-        std::sort(cells.begin(), cells.end(), [](auto *a, auto *b) { return a->Index() < b->Index(); });
-        int width = 0;
-        for (const TReportCell *cell : cells)
-            width += cell->Width();
-        const int l = cells.first()->Left(), r = cellRight(cells.last());
-        if (index != previous + 1 || width != r - l || (left >= 0 && (l != left || r != right)))
-            return EditOutcome::NotApplicable;
-        left = l;
-        right = r;
-        previous = index;
-    }
+    const CellsByLine byLine = cellsByLine(taken);
+    if (!formsOneRectangle(byLine))
+        return EditOutcome::NotApplicable;
 
     EndCellEdit();
     ClearSelection();
