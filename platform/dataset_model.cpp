@@ -139,8 +139,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !fieldAt(index.column()))
         return {};
+    const bool checkBox = isCheckBox(index.column());
     switch (role) {
-    case Qt::DisplayRole: return cellText(index.row(), index.column());
+    case Qt::DisplayRole: return checkBox ? QVariant() : QVariant(cellText(index.row(), index.column()));
+    case Qt::CheckStateRole: return checkBox ? QVariant(int(checkState(index))) : QVariant();
     case Qt::EditRole: return editText(index.row(), index.column());
     case Qt::TextAlignmentRole: return int(alignment(index.column()));
     case Qt::BackgroundRole: {
@@ -167,6 +169,9 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // A check box toggles in place and never opens a text editor.
+    if (isCheckBox(index.column()))
+        return isEditable(index.column()) ? f | Qt::ItemIsUserCheckable : f;
     // A read-only column with "…" still opens its editor, for the button only.
     const bool button = !m_readOnly && m_columns[index.column()].editButton && fieldAt(index.column());
     if (isEditable(index.column()) || button)
@@ -176,16 +181,28 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !isEditable(index.column()))
+    if (!index.isValid() || !isEditable(index.column()))
+        return false;
+    if (role == Qt::CheckStateRole && isCheckBox(index.column())) {
+        const int stored = value.toInt() == Qt::Checked ? 1 : 0;
+        return writeCell(index, [stored](Field &f) { f.setValue(stored); });
+    }
+    if (role != Qt::EditRole)
         return false;
     const QString text = value.toString();
     // Leaving an editor untouched must not put the row into edit.
     if (!m_dataSet->isEditing() && text == editText(index.row(), index.column()))
         return false;
-    return writeCell(index, text);
+    return writeCell(index, [&text](Field &f) { f.setText(text); });
 }
 
-bool DataSetModel::writeCell(const QModelIndex &index, const QString &text)
+Qt::CheckState DataSetModel::checkState(const QModelIndex &index) const
+{
+    const QVariant v = m_dataSet->valueAt(index.row(), fieldAt(index.column())->index());
+    return v.toBool() ? Qt::Checked : Qt::Unchecked;
+}
+
+bool DataSetModel::writeCell(const QModelIndex &index, const std::function<void(Field &)> &write)
 {
     try {
         // Moving posts a pending edit, so only move when the cell is on another row.
@@ -194,7 +211,7 @@ bool DataSetModel::writeCell(const QModelIndex &index, const QString &text)
         m_dataSet->edit();
         if (!m_dataSet->isEditing())
             return false;
-        fieldAt(index.column())->setText(text);
+        write(*fieldAt(index.column()));
         return true;
     } catch (const AbortSignal &) {
         return false;

@@ -36,6 +36,7 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     bool isEditable(int column) const;
+    bool isCheckBox(int column) const { return m_columns[column].checkBox; }
     void setCellColorHook(CellColorHook hook) { m_cellColors = std::move(hook); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -63,7 +64,8 @@ private:
     void resolveFields();
     QString editText(int row, int column) const;
     CellColors cellColors(const QModelIndex &index) const;
-    bool writeCell(const QModelIndex &index, const QString &text);
+    Qt::CheckState checkState(const QModelIndex &index) const;
+    bool writeCell(const QModelIndex &index, const std::function<void(Field &)> &write);
 
     QPointer<DataSet> m_dataSet;
     QList<GridColumn> m_columns;

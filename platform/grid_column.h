@@ -38,6 +38,7 @@ struct GridColumn
     GridColumn &withVisible(bool on) { visible = on; return *this; }
     GridColumn &withPickList(const QStringList &items) { pickList = items; return *this; }
     GridColumn &withEditButton(bool on = true) { editButton = on; return *this; }
+    GridColumn &withCheckBox(bool on = true) { checkBox = on; return *this; }
 
     QString field;
     QString title;           // empty: the field's display label; "a|b" gives two title levels
@@ -50,6 +51,7 @@ struct GridColumn
     GridFooter footer;
     QStringList pickList;    // the cell editor offers these texts
     bool editButton = false; // the cell editor shows "…", which emits DataGrid::editButtonClicked
+    bool checkBox = false;   // a check box, ticked while the value is true; a toggle writes 1 or 0
 };
 
 // A cell as the colour hook sees it: the row by its position in the data set.

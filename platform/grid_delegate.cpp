@@ -2,8 +2,19 @@
 
 #include "dataset_model.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
+
+namespace {
+QStyle *styleOf(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+} // namespace
 
 ButtonLineEdit::ButtonLineEdit(QWidget *parent) : QLineEdit(parent), m_button(new QToolButton(this))
 {
@@ -72,4 +83,64 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         model->setData(index, combo->currentText());
     else if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isReadOnly())
         model->setData(index, edit->text());
+}
+
+bool GridDelegate::isCheckBox(const QModelIndex &index) const
+{
+    return index.isValid() && m_model->isCheckBox(index.column());
+}
+
+QRect GridDelegate::checkBoxRect(const QStyleOptionViewItem &option)
+{
+    const QStyle *style = styleOf(option);
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, option.widget));
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!isCheckBox(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
+    QStyle *style = styleOf(option);
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+
+    QStyleOptionButton box;
+    box.rect = checkBoxRect(option);
+    box.palette = option.palette;
+    box.state = QStyle::State_Enabled;
+    box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+}
+
+bool GridDelegate::togglesCheckBox(QEvent *event, const QStyleOptionViewItem &option)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        return mouse->button() == Qt::LeftButton && checkBoxRect(option).contains(mouse->position().toPoint());
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Space || key == Qt::Key_Select;
+    }
+    default: return false;
+    }
+}
+
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
+{
+    if (!isCheckBox(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !togglesCheckBox(event, option))
+        return false;
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, int(checked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
 }

@@ -27,6 +27,7 @@ private:
 
 // Cell editors of a DataGrid: a drop-down for columns with a pick list, a text box
 // otherwise (with "…" where the column asks for it), read-only where only the button works.
+// Check-box columns are drawn centred and toggled by a click on the box or the space key.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -36,12 +37,19 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    // Where the check box of a check-box cell is drawn.
+    static QRect checkBoxRect(const QStyleOptionViewItem &option);
 
 signals:
     void editButtonClicked(int column);
 
 private:
     QWidget *createTextEditor(QWidget *parent, int column) const;
+    bool isCheckBox(const QModelIndex &index) const;
+    static bool togglesCheckBox(QEvent *event, const QStyleOptionViewItem &option);
 
     DataSetModel *m_model;
 };
