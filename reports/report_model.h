@@ -365,6 +365,7 @@ private:
     bool m_showGridLine = true;
 
     Drag m_drag = Drag::None;
+    bool m_unzoomedByPress = false;
     QPoint m_dragOrigin;
     TReportCell *m_dragCell = nullptr;
     QList<TReportCell *> m_dragCells;

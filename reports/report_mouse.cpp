@@ -72,8 +72,9 @@ void TReportControl::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    // Editing works at full size.
-    if (m_zoom != 100) {
+    // Editing works at full size; the double click that may follow still has the zoomed position.
+    m_unzoomedByPress = m_zoom != 100;
+    if (m_unzoomedByPress) {
         SetZoom(100);
         return;
     }
@@ -121,7 +122,7 @@ void TReportControl::mouseReleaseEvent(QMouseEvent *event)
 
 void TReportControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_zoom == 100)
+    if (event->button() == Qt::LeftButton && m_zoom == 100 && !m_unzoomedByPress)
         BeginCellEdit(toLogical(event->position().toPoint()));
 }
 

@@ -23,6 +23,14 @@ void drag(QWidget *w, QPoint from, QPoint to)
     QTest::mouseRelease(w, Qt::LeftButton, {}, to);
 }
 
+// As a window system delivers it: press, release, double click, release.
+void doubleClick(QWidget *w, QPoint at)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 void rightClick(QWidget *w, QPoint at)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
@@ -174,10 +182,14 @@ void TestReportMouse::clickOnZoomedReportOnlyUnzooms()
     r.show();
     r.SetZoom(50);
     QCOMPARE(r.width(), roundHalfUp(r.PageWidth() / 2.0));
-    QTest::mouseClick(&r, Qt::LeftButton, {}, centreOf(0, 0) / 2);
+    // The press returns to full size; its double click does not edit the cell now under its zoomed position.
+    doubleClick(&r, centreOf(0, 0));
     QCOMPARE(r.Zoom(), 100);
     QCOMPARE(r.width(), r.PageWidth());
     QVERIFY(r.SelectedCells().isEmpty());
+    QVERIFY(!r.InplaceEditor());
+    doubleClick(&r, centreOf(0, 0));
+    QCOMPARE(r.EditingCell(), cellAt(r, 0, 0));
 }
 
 void TestReportMouse::cursorShapes_data()
@@ -208,7 +220,7 @@ void TestReportMouse::inPlaceEditing()
     buildReport(r, QStringLiteral("100:旧 100 | 100 100"));
     r.show();
     selectPositions(r, {QStringLiteral("1.1")});
-    QTest::mouseDClick(&r, Qt::LeftButton, {}, centreOf(0, 0));
+    doubleClick(&r, centreOf(0, 0));
     QPlainTextEdit *editor = editorOf(r);
     QVERIFY(editor);
     TReportCell *cell = cellAt(r, 0, 0);
@@ -247,7 +259,7 @@ void TestReportMouse::emptyCellEditorHasOneTextLine()
     r.GetLine(0)->SetUserHeight(0);
     r.Relayout();
     QCOMPARE(r.GetLine(0)->Height(), 4);
-    QTest::mouseDClick(&r, Qt::LeftButton, {}, QPoint(120, 79));
+    r.BeginCellEdit(QPoint(120, 79)); // a press this close to the bottom edge would drag it
     QVERIFY(editorOf(r));
     const int oneLine = textLineHeight(cellAt(r, 0, 0)->Font().toQFont());
     QCOMPARE(editorOf(r)->height(), oneLine);
@@ -271,7 +283,7 @@ void TestReportMouse::rightClickSelects()
     rightClick(&r, QPoint(10, 10));
     QVERIFY(r.SelectedCells().isEmpty());
 
-    QTest::mouseDClick(&r, Qt::LeftButton, {}, centreOf(1, 1));
+    doubleClick(&r, centreOf(1, 1));
     QVERIFY(r.InplaceEditor());
     rightClick(&r, centreOf(1, 1) + QPoint(0, 8));
     QVERIFY(r.InplaceEditor());
