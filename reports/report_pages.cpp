@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 ReportPages::ReportPages() : m_dir(QDir::tempPath() + QStringLiteral("/report-pages-XXXXXX")) {}
 
 QString ReportPages::PagePath(int page) const
