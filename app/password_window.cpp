@@ -1,0 +1,87 @@
+#include "password_window.h"
+
+#include "communion.h"
+#include "database.h"
+#include "password_hash.h"
+#include "session.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The login's rule: an empty stored text opens only with an empty box, a hash only with
+// the exact password it was made of.
+bool passwordMatches(const QString &stored, const QString &typed)
+{
+    return stored.isEmpty() ? typed.isEmpty() : PasswordHash::verify(stored, typed);
+}
+} // namespace
+
+TFmXgmm::TFmXgmm(QWidget *parent)
+    : QDialog(parent), m_old(new QLineEdit), m_new(new QLineEdit), m_confirm(new QLineEdit),
+      m_ok(new QPushButton(QStringLiteral("确定"))), m_cancel(new QPushButton(QStringLiteral("取消")))
+{
+    setWindowTitle(QStringLiteral("修改密码"));
+    buildLayout();
+    connect(m_ok, &QPushButton::clicked, this, &TFmXgmm::changePassword);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFmXgmm::buildLayout()
+{
+    auto *fields = new QFormLayout;
+    const QList<QPair<QString, QLineEdit *>> boxes = {{QStringLiteral("原密码(&O):"), m_old},
+                                                      {QStringLiteral("新密码(N):"), m_new},
+                                                      {QStringLiteral("密码确认(&C):"), m_confirm}};
+    for (const auto &[caption, box] : boxes) {
+        box->setEchoMode(QLineEdit::Password);
+        box->setMinimumWidth(160);
+        auto *label = new QLabel(caption);
+        label->setBuddy(box);
+        fields->addRow(label, box);
+    }
+    m_ok->setDefault(true);
+    m_cancel->setAutoDefault(false);
+    auto *buttons = new QDialogButtonBox;
+    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// The old password is proved against the stored hash exactly as the login does: a hash
+// cannot be compared ignoring letter case.
+void TFmXgmm::changePassword()
+{
+    Database &db = *Database::shared();
+    const SqlParams id{{QStringLiteral("id"), session().CurrentOperatorID}};
+    const QString stored = db.scalar(QStringLiteral("select Password from Sys_Operators where OperatorID = :id"), id).toString();
+    if (!passwordMatches(stored, m_old->text())) {
+        refuse(QStringLiteral("对不起,原密码错误！"));
+        return;
+    }
+    if (m_new->text().trimmed() != m_confirm->text().trimmed()) {
+        refuse(QStringLiteral("对不起,密码输入错误！"));
+        return;
+    }
+    SqlParams values = id;
+    values.insert(QStringLiteral("password"), PasswordHash::make(m_new->text()));
+    db.execute(QStringLiteral("update sys_operators set password=:password where OperatorID=:id"), values);
+    ShowInfo(QStringLiteral("密码修改成功！"));
+    accept();
+}
+
+void TFmXgmm::refuse(const QString &message)
+{
+    ShowInfo(message);
+    m_old->clear();
+    m_new->clear();
+    m_confirm->clear();
+}

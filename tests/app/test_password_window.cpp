@@ -1,0 +1,158 @@
+#include "login_window.h"
+#include "password_hash.h"
+#include "password_window.h"
+#include "schema.h"
+#include "scripted_prompts.h"
+#include "session.h"
+#include "test_database.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// Operators: ADMIN (Adm1n), Zhang (Secret), 李四 (no password).
+class PasswordWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    TestDatabase m_test;
+    ScriptedPrompts *m_prompts = nullptr;
+
+    Database &db() { return m_test.db(); }
+
+    void setPassword(const QString &name, const QString &password)
+    {
+        db().execute("update Sys_Operators set Password = :p where OperatorName = :n",
+                     {{"n", name}, {"p", password.isEmpty() ? QStringLiteral("") : PasswordHash::make(password)}});
+    }
+
+    int operatorId(const QString &name)
+    {
+        return db().scalar("select OperatorID from Sys_Operators where OperatorName = :n", {{"n", name}}).toInt();
+    }
+
+    QString storedPassword(const QString &name)
+    {
+        return db().scalar("select Password from Sys_Operators where OperatorName = :n", {{"n", name}}).toString();
+    }
+
+    bool logsIn(const QString &name, const QString &password)
+    {
+        TFmXtdl login;
+        login.show();
+        login.userNameBox()->setEditText(name);
+        login.passwordBox()->setText(password);
+        QTest::mouseClick(login.okButton(), Qt::LeftButton);
+        return login.result() == QDialog::Accepted;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_test.open(&error), qPrintable(error));
+        Database::setShared(&m_test.db());
+        Schema::create(m_test.db(), {QStringLiteral("Adm1n")});
+        for (const QString &name : {QStringLiteral("Zhang"), QStringLiteral("李四")})
+            db().execute("insert into Sys_Operators (OperatorName) values (:n)", {{"n", name}});
+    }
+
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        setPassword("Zhang", "Secret");
+        setPassword(QStringLiteral("李四"), QString());
+        session() = {};
+    }
+
+    void layout()
+    {
+        TFmXgmm dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("修改密码"));
+        QStringList labels;
+        for (QLineEdit *box : {dialog.oldPasswordBox(), dialog.newPasswordBox(), dialog.confirmBox()}) {
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            for (const QLabel *label : dialog.findChildren<QLabel *>())
+                if (label->buddy() == box)
+                    labels << label->text();
+        }
+        QCOMPARE(labels, (QStringList{QStringLiteral("原密码(&O):"), QStringLiteral("新密码(N):"),
+                                      QStringLiteral("密码确认(&C):")}));
+        QVERIFY(dialog.okButton()->isDefault());
+        QCOMPARE(dialog.okButton()->text(), QStringLiteral("确定"));
+        QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("取消"));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(m_prompts->shown.isEmpty());
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("message");
+        const QString wrongOld = QStringLiteral("对不起,原密码错误！");
+        const QString mismatch = QStringLiteral("对不起,密码输入错误！");
+        const QString done = QStringLiteral("密码修改成功！");
+        const QString li = QStringLiteral("李四");
+        QTest::newRow("wrong old password") << "Zhang" << "Wrong" << "n3w" << "n3w" << wrongOld;
+        QTest::newRow("old password in other case") << "Zhang" << "secret" << "n3w" << "n3w" << wrongOld;
+        QTest::newRow("old password with a blank") << "Zhang" << "Secret " << "n3w" << "n3w" << wrongOld;
+        QTest::newRow("blank for an empty password") << li << " " << "n3w" << "n3w" << wrongOld;
+        QTest::newRow("empty box for a password") << "Zhang" << "" << "n3w" << "n3w" << wrongOld;
+        QTest::newRow("confirmation differs") << "Zhang" << "Secret" << "n3w" << "n3x" << mismatch;
+        QTest::newRow("confirmation in other case") << "Zhang" << "Secret" << "n3w" << "N3W" << mismatch;
+        QTest::newRow("changed") << "Zhang" << "Secret" << "n3w" << "n3w" << done;
+        QTest::newRow("confirmation differs only by blanks") << "Zhang" << "Secret" << " n3w" << "n3w " << done;
+        QTest::newRow("from an empty password") << li << "" << "pa55 word" << "pa55 word" << done;
+    }
+
+    void change()
+    {
+        QFETCH(QString, operatorName);
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, message);
+        session().CurrentOperatorID = operatorId(operatorName);
+        const QString before = storedPassword(operatorName);
+
+        TFmXgmm dialog(nullptr);
+        dialog.show();
+        QTest::keyClicks(dialog.oldPasswordBox(), oldPassword);
+        QTest::keyClicks(dialog.newPasswordBox(), newPassword);
+        QTest::keyClicks(dialog.confirmBox(), confirmation);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+
+        QCOMPARE(m_prompts->texts(), QStringList{message});
+        QCOMPARE(m_prompts->shown.first().caption, QStringLiteral("提示"));
+        const QString stored = storedPassword(operatorName);
+        if (message != QStringLiteral("密码修改成功！")) {
+            QVERIFY(dialog.isVisible());
+            QVERIFY(dialog.oldPasswordBox()->text().isEmpty());
+            QVERIFY(dialog.newPasswordBox()->text().isEmpty());
+            QVERIFY(dialog.confirmBox()->text().isEmpty());
+            QCOMPARE(stored, before);
+            return;
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(stored.startsWith("$argon2id$"));
+        QVERIFY(!stored.contains(newPassword.trimmed()));
+        QVERIFY(PasswordHash::verify(stored, newPassword));
+        QVERIFY(logsIn(operatorName, newPassword));
+        QVERIFY(!logsIn(operatorName, oldPassword));
+        if (newPassword != newPassword.trimmed())
+            QVERIFY(!logsIn(operatorName, newPassword.trimmed()));
+        QVERIFY(logsIn("ADMIN", "Adm1n"));
+    }
+};
+
+QTEST_MAIN(PasswordWindowTest)
+#include "test_password_window.moc"
