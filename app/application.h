@@ -13,4 +13,7 @@ class FreightApplication : public QApplication
 public:
     FreightApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void installQtChineseTexts();
 };
