@@ -254,8 +254,8 @@ void TFormUsers::renameOperator()
     const std::optional<QString> name = acceptableName(*typed, id);
     if (!name)
         return;
-    updateOperator(id, QStringLiteral("OperatorName"), *name);
-    item->setText(*name);
+    if (updateOperator(id, QStringLiteral("OperatorName"), *name))
+        item->setText(*name);
 }
 
 // The clear text is never stored, so the dialog starts empty.
@@ -270,13 +270,23 @@ void TFormUsers::setPassword()
         updateOperator(id, QStringLiteral("Password"), PasswordHash::make(typed->trimmed()));
 }
 
-void TFormUsers::updateOperator(int operatorId, const QString &field, const QVariant &value)
+// False after the refusal when another workstation has taken the name meanwhile.
+bool TFormUsers::updateOperator(int operatorId, const QString &field, const QVariant &value)
 {
     if (!m_operators->locate(QStringLiteral("OperatorID"), operatorId))
         throw DbError(QStringLiteral("The operator no longer exists."));
-    m_operators->edit();
-    m_operators->setValue(field, value);
-    m_operators->post();
+    try {
+        m_operators->edit();
+        m_operators->setValue(field, value);
+        m_operators->post();
+    } catch (const DbError &e) {
+        m_operators->cancel();
+        if (!e.isUniqueViolation())
+            throw;
+        ShowInfo(DuplicateName);
+        return false;
+    }
+    return true;
 }
 
 void TFormUsers::deleteOperator()

@@ -46,7 +46,7 @@ private:
 
     int selectedOperatorId() const;
     std::optional<QString> acceptableName(const QString &typed, int operatorId) const;
-    void updateOperator(int operatorId, const QString &field, const QVariant &value);
+    bool updateOperator(int operatorId, const QString &field, const QVariant &value);
 
     DataSet *m_operators;
     DataSet *m_purview;
