@@ -202,6 +202,7 @@ void TFmMain::buildToolBar()
     m_toolBar = addToolBar(QStringLiteral("工具栏"));
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize({16, 16});
     for (const QList<Button> &group : groups) {
         if (!m_toolBar->actions().isEmpty())
             m_toolBar->addSeparator();

@@ -1,9 +1,12 @@
-// Renders the login window over a throwaway database with two operators into
-// <folder>/login.png.
+// Renders windows of the program for the documentation over a throwaway database with two
+// operators: the login window into <folder>/login.png and the main window after the login
+// of "张三" into <folder>/main-window.png.
 #include "application.h"
 #include "login_window.h"
+#include "main_window.h"
 #include "password_hash.h"
 #include "schema.h"
+#include "session.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -17,6 +20,33 @@ void addOperators(Database &db)
         db.execute(QStringLiteral("insert into Sys_Operators (OperatorName, Password) values (:n, :p)"),
                    {{"n", name}, {"p", PasswordHash::make(QStringLiteral("demo"))}});
 }
+
+bool save(QWidget &window, const QString &folder, const QString &name)
+{
+    window.show();
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(name);
+    if (window.grab().save(file))
+        return true;
+    QTextStream(stderr) << "cannot write " << file << '\n';
+    return false;
+}
+
+bool shootLogin(const QString &folder)
+{
+    TFmXtdl login;
+    login.passwordBox()->setText(QStringLiteral("demo"));
+    return save(login, folder, QStringLiteral("login.png"));
+}
+
+bool shootMainWindow(Database &db, const QString &folder)
+{
+    session().CurrentOperatorID = 2;
+    session().CurrentOperatorName = QStringLiteral("张三");
+    session().LoginTime = db.serverNow();
+    TFmMain main;
+    return save(main, folder, QStringLiteral("main-window.png"));
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -26,6 +56,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: freight-screenshot <folder>\n";
         return 2;
     }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir scratch;
     Database db;
     ConnectionSettings settings;
@@ -34,15 +65,5 @@ int main(int argc, char *argv[])
     Schema::create(db, {QStringLiteral("demo")});
     addOperators(db);
     Database::setShared(&db);
-
-    TFmXtdl login;
-    login.passwordBox()->setText(QStringLiteral("demo"));
-    login.show();
-    QApplication::processEvents();
-    const QString file = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("login.png"));
-    if (!login.grab().save(file)) {
-        QTextStream(stderr) << "cannot write " << file << '\n';
-        return 1;
-    }
-    return 0;
+    return shootLogin(folder) && shootMainWindow(db, folder) ? 0 : 1;
 }
