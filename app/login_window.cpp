@@ -15,14 +15,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-// An operator created without a password has an empty stored text: only an empty
-// password opens it.
-bool passwordMatches(const QString &stored, const QString &typed)
-{
-    return stored.isEmpty() ? typed.isEmpty() : PasswordHash::verify(stored, typed);
-}
-} // namespace
 
 TFmXtdl::TFmXtdl(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -98,7 +90,7 @@ void TFmXtdl::checkLogin()
         m_password->clear();
         return;
     }
-    if (!passwordMatches(m_operators->value(QStringLiteral("Password")).toString(), m_password->text())) {
+    if (!PasswordHash::matches(m_operators->value(QStringLiteral("Password")).toString(), m_password->text())) {
         ShowInfo(QStringLiteral("密码错误！"));
         m_password->clear();
         return;

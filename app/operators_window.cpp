@@ -298,7 +298,7 @@ void TFormUsers::deleteOperator()
     }
     if (id == 0)
         return;
-    if (PromptService::instance().question(this, QStringLiteral("真的要删除该操作员吗？")) != PromptService::Answer::Yes)
+    if (!PromptService::instance().confirm(this, QStringLiteral("真的要删除该操作员吗？")))
         return;
     if (id == session().CurrentOperatorID) {
         warn(this, QStringLiteral("不允许删除当前登录的操作员！"));

@@ -12,14 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-// The login's rule: an empty stored text opens only with an empty box, a hash only with
-// the exact password it was made of.
-bool passwordMatches(const QString &stored, const QString &typed)
-{
-    return stored.isEmpty() ? typed.isEmpty() : PasswordHash::verify(stored, typed);
-}
-} // namespace
 
 TFmXgmm::TFmXgmm(QWidget *parent)
     : QDialog(parent), m_old(new QLineEdit), m_new(new QLineEdit), m_confirm(new QLineEdit),
@@ -63,7 +55,7 @@ void TFmXgmm::changePassword()
     Database &db = *Database::shared();
     const SqlParams id{{QStringLiteral("id"), session().CurrentOperatorID}};
     const QString stored = db.scalar(QStringLiteral("select Password from Sys_Operators where OperatorID = :id"), id).toString();
-    if (!passwordMatches(stored, m_old->text())) {
+    if (!PasswordHash::matches(stored, m_old->text())) {
         refuse(QStringLiteral("对不起,原密码错误！"));
         return;
     }

@@ -36,4 +36,9 @@ bool verify(const QString &hash, const QString &password)
     return crypto_pwhash_str_verify(stored.constData(), clear.constData(), quint64(clear.size())) == 0;
 }
 
+bool matches(const QString &stored, const QString &typed)
+{
+    return stored.isEmpty() ? typed.isEmpty() : verify(stored, typed);
+}
+
 } // namespace PasswordHash

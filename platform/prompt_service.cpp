@@ -67,6 +67,14 @@ PromptService::Answer WidgetPromptService::question(QWidget *parent, const QStri
     }
 }
 
+bool WidgetPromptService::confirm(QWidget *parent, const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    nameButtons(box);
+    return box.exec() == QMessageBox::Ok;
+}
+
 std::optional<QString> WidgetPromptService::inputText(QWidget *parent, const QString &caption, const QString &prompt,
                                                       const QString &initial, bool password)
 {

@@ -27,6 +27,8 @@ public:
     virtual void error(QWidget *parent, const QString &text) = 0;
     virtual Answer question(QWidget *parent, const QString &text, bool withCancel = false,
                             const QString &caption = QStringLiteral("询问")) = 0;
+    // An OK/Cancel question; true for OK.
+    virtual bool confirm(QWidget *parent, const QString &text, const QString &caption = QStringLiteral("询问")) = 0;
     // Empty when the user cancels.
     virtual std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
                                              const QString &initial = {}, bool password = false) = 0;
@@ -46,6 +48,7 @@ public:
     void warning(QWidget *parent, const QString &text, const QString &caption) override;
     void error(QWidget *parent, const QString &text) override;
     Answer question(QWidget *parent, const QString &text, bool withCancel, const QString &caption) override;
+    bool confirm(QWidget *parent, const QString &text, const QString &caption) override;
     std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
                                      const QString &initial, bool password) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &directory) override;

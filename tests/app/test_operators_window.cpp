@@ -397,7 +397,7 @@ private slots:
 
         QCOMPARE(m_prompts->answers.size(), 0);
         if (!answers.isEmpty()) {
-            QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("question"));
+            QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("confirm"));
             QCOMPARE(m_prompts->shown.first().caption, QStringLiteral("询问"));
             QCOMPARE(m_prompts->shown.first().text, QStringLiteral("真的要删除该操作员吗？"));
         }

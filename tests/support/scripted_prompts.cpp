@@ -45,6 +45,12 @@ PromptService::Answer ScriptedPrompts::question(QWidget *, const QString &text, 
     return takeOrFail(answers, "question: " + text);
 }
 
+bool ScriptedPrompts::confirm(QWidget *, const QString &text, const QString &caption)
+{
+    shown.append({"confirm", caption, text});
+    return takeOrFail(answers, "confirmation: " + text) == Answer::Yes;
+}
+
 std::optional<QString> ScriptedPrompts::inputText(QWidget *, const QString &caption, const QString &prompt,
                                                   const QString &, bool)
 {

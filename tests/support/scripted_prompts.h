@@ -12,7 +12,7 @@ class ScriptedPrompts : public PromptService
 public:
     struct Shown
     {
-        QString kind; // information, warning, error, question, input, open, save, font, colour
+        QString kind; // information, warning, error, question, confirm, input, open, save, font, colour
         QString caption;
         QString text;
     };
@@ -35,6 +35,8 @@ public:
     void warning(QWidget *, const QString &text, const QString &caption) override;
     void error(QWidget *, const QString &text) override;
     Answer question(QWidget *, const QString &text, bool withCancel, const QString &caption) override;
+    // Answered from `answers`: Yes stands for OK.
+    bool confirm(QWidget *, const QString &text, const QString &caption) override;
     std::optional<QString> inputText(QWidget *, const QString &caption, const QString &prompt, const QString &initial,
                                      bool password) override;
     QString openFileName(QWidget *, const QString &caption, const QString &filter, const QString &directory) override;
