@@ -1,0 +1,276 @@
+#include "child_window.h"
+#include "communion.h"
+#include "dataset.h"
+#include "editor_binding.h"
+#include "scripted_prompts.h"
+#include "session.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+// TFormBaseChild: a child window inside the main window's area, or a modal picker.
+namespace {
+class Probe : public TFormBaseChild
+{
+public:
+    explicit Probe(QWidget *parent = nullptr) : TFormBaseChild(parent)
+    {
+        setWindowTitle(QStringLiteral("探针"));
+        toolBar = new QToolBar(this);
+        toolBar->addAction(QStringLiteral("关闭"));
+        clientLayout()->addWidget(toolBar);
+        panel = new QFrame(this);
+        clientLayout()->addWidget(panel);
+        box = new QLineEdit(panel);
+        setInitialSize(QSize(300, 250));
+    }
+
+    bool refuseClose = false;
+    int queries = 0;
+    int closings = 0;
+    int activations = 0;
+    QToolBar *toolBar;
+    QFrame *panel;
+    QLineEdit *box;
+
+protected:
+    bool queryClose() override
+    {
+        ++queries;
+        return !refuseClose;
+    }
+    void closing() override { ++closings; }
+    void activated() override
+    {
+        ++activations;
+        TFormBaseChild::activated();
+    }
+};
+
+class OtherProbe : public TFormBaseChild
+{
+};
+} // namespace
+
+class ChildWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QMainWindow> m_main;
+    QMdiArea *m_area = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_main = std::make_unique<QMainWindow>();
+        m_area = new QMdiArea;
+        m_main->setCentralWidget(m_area);
+        m_main->resize(900, 700);
+        m_main->move(100, 50);
+        m_main->show();
+        ChildWindows::setArea(m_area);
+    }
+
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        session().CurrentActionAllowed = true;
+    }
+
+    void cleanup()
+    {
+        m_area->closeAllSubWindows();
+        settle();
+        QVERIFY(m_area->subWindowList().isEmpty());
+        // Nothing went to the error box (a missing tool-bar picture, an uncaught error).
+        for (const ScriptedPrompts::Shown &s : m_prompts->shown)
+            QVERIFY2(s.kind != "error", qPrintable(s.text));
+    }
+
+    void childWindowShowsInTheAreaAndIsFreedWhenClosed()
+    {
+        QPointer<Probe> window = OpenChildWindow<Probe>();
+        QVERIFY(window);
+        QCOMPARE(m_area->subWindowList().size(), 1);
+        QCOMPARE(m_area->subWindowList().first()->widget(), window.data());
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isPicker());
+        QVERIFY(!window->pickerPanel()->isVisible());
+        QCOMPARE(window->subWindow(), m_area->subWindowList().first());
+        QCOMPARE(window->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(window->font().pointSize(), 9);
+
+        // A second request brings the same window to the front.
+        OpenChildWindow<OtherProbe>();
+        QCOMPARE(OpenChildWindow<Probe>(), window.data());
+        QCOMPARE(m_area->subWindowList().size(), 2);
+        QCOMPARE(m_area->activeSubWindow()->widget(), window.data());
+
+        QVERIFY(window->close());
+        QCOMPARE(window->queries, 1);
+        QCOMPARE(window->closings, 1);
+        settle();
+        QVERIFY(window.isNull());
+        QCOMPARE(m_area->subWindowList().size(), 1);
+    }
+
+    void closingTheFrameAsksTheWindowOnce()
+    {
+        QPointer<Probe> window = OpenChildWindow<Probe>();
+        QPointer<QMdiSubWindow> frame = window->subWindow();
+        QVERIFY(frame->close());
+        QCOMPARE(window->queries, 1);
+        QCOMPARE(window->closings, 1);
+        settle();
+        QVERIFY(window.isNull());
+        QVERIFY(frame.isNull());
+    }
+
+    void firstShowingAppliesTheLookAndTheSize()
+    {
+        Probe *window = OpenChildWindow<Probe>();
+        // ApplyToolbarLook, then StyleWindow.
+        QVERIFY(window->toolBar->styleSheet().contains("coolbarGroup.BMP"));
+        QCOMPARE(window->panel->palette().color(QPalette::Window), PanelColor);
+        QCOMPARE(window->subWindow()->size(), QSize(300, 250));
+    }
+
+    void editorsAreOptionalUnlessMarkedRequired()
+    {
+        Probe *window = OpenChildWindow<Probe>();
+        MemTable table;
+        table.addField("Name", FieldType::String, 20);
+        table.open();
+        table.append();
+        EditorBinding::text(window->box, &table, "Name");
+        QVERIFY(RequiredFieldsFilled(window));
+        ControlConvention::setRequired(window->box, QStringLiteral("请输入名称！"));
+        QVERIFY(!RequiredFieldsFilled(window));
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("请输入名称！"));
+        table.cancel();
+    }
+
+    void activationOpensClosedDataSets()
+    {
+        MemTable table;
+        table.addField("Name", FieldType::String, 20);
+        Probe *window = new Probe;
+        window->openOnActivation(&table);
+        QVERIFY(!table.isActive());
+        ChildWindows::add(window);
+        QVERIFY(table.isActive());
+
+        OpenChildWindow<OtherProbe>();
+        table.close();
+        const int before = window->activations;
+        OpenChildWindow<Probe>();
+        QVERIFY(window->activations > before);
+        QVERIFY(table.isActive());
+    }
+
+    void refusedCloseKeepsTheWindowOpen()
+    {
+        QPointer<Probe> window = OpenChildWindow<Probe>();
+        OpenChildWindow<OtherProbe>();
+        window->refuseClose = true;
+        // "全部关闭": every child window is asked; the one that refuses stays.
+        m_area->closeAllSubWindows();
+        settle();
+        QVERIFY(window);
+        QCOMPARE(m_area->subWindowList().size(), 1);
+        QCOMPARE(window->closings, 0);
+        QVERIFY(!window->close());
+        settle();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        window->refuseClose = false;
+    }
+
+    void pickerIsAModalTopLevelWindowCentredOnTheMainWindow()
+    {
+        QWidget *owner = OpenChildWindow<OtherProbe>();
+        auto picker = CreatePicker<Probe>(owner);
+        QVERIFY(picker->isPicker());
+        QVERIFY(picker->isWindow());
+        QCOMPARE(picker->parentWidget(), owner);
+        QVERIFY(!picker->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(picker->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
+        QVERIFY(picker->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+
+        bool panelShown = false;
+        QPoint centre;
+        bool modal = false;
+        QTimer::singleShot(0, picker.get(), [&] {
+            panelShown = picker->pickerPanel()->isVisible();
+            centre = picker->frameGeometry().center();
+            modal = QApplication::activeModalWidget() == picker.get() || picker->isModal();
+            QTest::mouseClick(picker->pickerOkButton(), Qt::LeftButton);
+        });
+        QVERIFY(picker->execPicker());
+        QVERIFY(panelShown);
+        QVERIFY(modal);
+        QVERIFY((centre - m_main->frameGeometry().center()).manhattanLength() <= 2);
+        QCOMPARE(picker->pickerResult(), TFormBaseChild::PickerResult::Ok);
+        // Not freed on close: the caller reads it, then frees it.
+        settle();
+        QVERIFY(picker->isHidden());
+        QCOMPARE(picker->closings, 1);
+        QCOMPARE(m_area->subWindowList().size(), 1);
+    }
+
+    void pickerCancelAndCloseBoxReturnNothing()
+    {
+        auto picker = CreatePicker<Probe>(m_main.get());
+        QTimer::singleShot(0, picker.get(), [&] { QTest::mouseClick(picker->pickerCancelButton(), Qt::LeftButton); });
+        QVERIFY(!picker->execPicker());
+        QCOMPARE(picker->pickerResult(), TFormBaseChild::PickerResult::Cancel);
+
+        QTimer::singleShot(0, picker.get(), [&] { picker->close(); });
+        QVERIFY(!picker->execPicker());
+    }
+
+    void pickerThatRefusesToCloseStaysOpen()
+    {
+        auto picker = CreatePicker<Probe>(m_main.get());
+        picker->refuseClose = true;
+        bool stillOpen = false;
+        QTimer::singleShot(0, picker.get(), [&] {
+            QTest::mouseClick(picker->pickerOkButton(), Qt::LeftButton);
+            stillOpen = picker->isVisible() && picker->pickerResult() == TFormBaseChild::PickerResult::None;
+            picker->refuseClose = false;
+            QTest::mouseClick(picker->pickerOkButton(), Qt::LeftButton);
+        });
+        QVERIFY(picker->execPicker());
+        QVERIFY(stillOpen);
+        QCOMPARE(picker->queries, 2);
+    }
+
+    void pickerButtonsDoNothingInAChildWindow()
+    {
+        QPointer<Probe> window = OpenChildWindow<Probe>();
+        window->acceptPicker();
+        window->rejectPicker();
+        settle();
+        QVERIFY(window);
+        QCOMPARE(window->queries, 0);
+    }
+};
+
+QTEST_MAIN(ChildWindowTest)
+#include "test_child_window.moc"

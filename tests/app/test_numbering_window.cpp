@@ -1,0 +1,223 @@
+#include "communion.h"
+#include "data_grid.h"
+#include "dataset.h"
+#include "numbering_window.h"
+#include "schema.h"
+#include "scripted_prompts.h"
+#include "session.h"
+#include "system_data_module.h"
+#include "test_database.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+// "系统表单定义": the number series edited in the grid, and the system data module.
+namespace {
+// Types text key by key, as the keyboard or an input method delivers it.
+void typeText(QWidget *editor, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+} // namespace
+
+class NumberingWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    using Command = TFormMaintenance::Command;
+
+    TestDatabase m_test;
+    Database *db = nullptr;
+    std::unique_ptr<QMainWindow> m_main;
+    QMdiArea *m_area = nullptr;
+    ScriptedPrompts *m_prompts = nullptr;
+    QPointer<TFmXtbddy> w;
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    DataSet *series() { return DMXtgl().ADOQrTableDefines(); }
+    DataGrid *grid() { return w->grid(); }
+
+    QModelIndex cell(const QString &tableName, const QString &field)
+    {
+        if (!series()->locate("TableName", tableName))
+            return {};
+        return grid()->model()->index(int(series()->position()), grid()->columnIndex(field));
+    }
+
+    // Types into the grid cell as a user does: open the cell editor, type, press Return.
+    void typeIntoCell(const QModelIndex &index, const QString &text)
+    {
+        grid()->setCurrentIndex(index);
+        grid()->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(grid()->indexWidget(index));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        typeText(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The cell editor writes its text once the key has been handled.
+        QCoreApplication::processEvents();
+    }
+
+    QVariant stored(const QString &column, const QString &tableName)
+    {
+        return db->scalar("select " + column + " from Sys_TableDefines where TableName = :t", {{"t", tableName}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_test.open(&error), qPrintable(error));
+        db = &m_test.db();
+        Database::setShared(db);
+        Schema::create(*db, {QStringLiteral("pw")});
+        m_main = std::make_unique<QMainWindow>();
+        m_area = new QMdiArea;
+        m_main->setCentralWidget(m_area);
+        m_main->resize(900, 600);
+        m_main->show();
+        ChildWindows::setArea(m_area);
+    }
+
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        session().CurrentActionAllowed = true;
+        db->execute("update Sys_TableDefines set Prefix = 'TY', NoLength = 8 where TableName = 'Work_SubmitBill'");
+        w = OpenChildWindow<TFmXtbddy>();
+        QVERIFY(w);
+    }
+
+    void cleanup()
+    {
+        m_area->closeAllSubWindows();
+        settle();
+        QVERIFY(m_area->subWindowList().isEmpty());
+        for (const ScriptedPrompts::Shown &s : m_prompts->shown)
+            QVERIFY2(s.kind != "error", qPrintable(s.text));
+    }
+
+    void moduleIsOnePerConnection()
+    {
+        QCOMPARE(&DMXtgl(), &DMXtgl());
+        QCOMPARE(DMXtgl().parent(), db);
+        QCOMPARE(DMXtgl().ADOQrTableDefines()->sql(), QStringLiteral("select * from Sys_TableDefines "));
+        const QString code = DMXtgl().GetNewBillNo("Work_ConsignBill", "BillCode");
+        QVERIFY2(code.startsWith("FH"), qPrintable(code));
+    }
+
+    void windowShowsTheSeries()
+    {
+        QCOMPARE(w->windowTitle(), QStringLiteral("系统表单定义"));
+        QVERIFY(series()->isActive());
+        QCOMPARE(series()->recordCount(), 3);
+        QStringList titles;
+        for (int c : grid()->visibleColumns())
+            titles << grid()->titleText(c);
+        QCOMPARE(titles, (QStringList{"表名", "描述", "前缀", "编号长度"}));
+        QStringList buttons;
+        for (QAction *a : w->toolBar()->actions())
+            if (!a->isSeparator())
+                buttons << a->text();
+        QCOMPARE(buttons, (QStringList{"保存", "取消", "刷新"}));
+        QVERIFY(!w->action(Command::Add));
+        QVERIFY(!w->action(Command::Delete));
+        QVERIFY(!w->findChild<QToolButton *>("ToolButton10"));
+        QVERIFY(!w->findChild<QToolButton *>("ToolButton2"));
+        // Only prefix and length are typed.
+        const auto editable = [&](const QString &field) {
+            return bool(grid()->model()->flags(cell("Work_SubmitBill", field)) & Qt::ItemIsEditable);
+        };
+        QVERIFY(!editable("TableName"));
+        QVERIFY(!editable("Description"));
+        QVERIFY(editable("Prefix"));
+        QVERIFY(editable("NoLength"));
+    }
+
+    void editingAPrefixSavesIt()
+    {
+        QVERIFY(!w->action(Command::Save)->isEnabled());
+        typeIntoCell(cell("Work_SubmitBill", "Prefix"), "WB");
+        QCOMPARE(series()->state(), DataSet::State::Edit);
+        QVERIFY(w->action(Command::Save)->isEnabled());
+        QVERIFY(w->action(Command::Cancel)->isEnabled());
+        QVERIFY(!w->toolButton("ToolButtonRefresh")->isEnabled());
+        typeIntoCell(cell("Work_SubmitBill", "NoLength"), "5");
+        QTest::mouseClick(w->toolButton(Command::Save), Qt::LeftButton);
+        QCOMPARE(series()->state(), DataSet::State::Browse);
+        QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), QStringLiteral("WB"));
+        QCOMPARE(stored("NoLength", "Work_SubmitBill").toInt(), 5);
+        const QString code = DMXtgl().GetNewBillNo("Work_SubmitBill", "BillCode");
+        QVERIFY2(QRegularExpression("^WB\\d{5}$").match(code).hasMatch(), qPrintable(code));
+    }
+
+    void emptyPrefixIsAllowedToo()
+    {
+        typeIntoCell(cell("Work_SubmitBill", "Prefix"), "");
+        QCOMPARE(series()->state(), DataSet::State::Edit);
+        QTest::mouseClick(w->toolButton(Command::Save), Qt::LeftButton);
+        QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), QString());
+    }
+
+    void cancelDropsTheEdit()
+    {
+        typeIntoCell(cell("Work_SubmitBill", "Prefix"), "XX");
+        QTest::mouseClick(w->toolButton(Command::Cancel), Qt::LeftButton);
+        QCOMPARE(series()->state(), DataSet::State::Browse);
+        QCOMPARE(series()->value("Prefix").toString(), QStringLiteral("TY"));
+        QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), QStringLiteral("TY"));
+    }
+
+    void saveWritesOnlyWhatWasTyped()
+    {
+        // Codes drawn while the window is open are not undone by a save.
+        typeIntoCell(cell("Work_SubmitBill", "Prefix"), "TX");
+        const int next = stored("NextNo", "Work_SubmitBill").toInt();
+        DMXtgl().GetNewBillNo("Work_SubmitBill", "BillCode");
+        QTest::mouseClick(w->toolButton(Command::Save), Qt::LeftButton);
+        QCOMPARE(stored("NextNo", "Work_SubmitBill").toInt(), next + 1);
+        QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), QStringLiteral("TX"));
+    }
+
+    void refreshRereadsTheSeries()
+    {
+        db->execute("update Sys_TableDefines set Prefix = 'RR' where TableName = 'Work_ConsignBill'");
+        QVERIFY(series()->locate("TableName", "Work_ConsignBill"));
+        QVERIFY(series()->value("Prefix").toString() != "RR");
+        QTest::mouseClick(w->toolButton("ToolButtonRefresh"), Qt::LeftButton);
+        QVERIFY(series()->locate("TableName", "Work_ConsignBill"));
+        QCOMPARE(series()->value("Prefix").toString(), QStringLiteral("RR"));
+    }
+
+    void closingPostsAPendingEditWithoutAsking()
+    {
+        typeIntoCell(cell("Work_SubmitBill", "Prefix"), "CL");
+        QCOMPARE(series()->state(), DataSet::State::Edit);
+        w->close();
+        settle();
+        QVERIFY(w.isNull());
+        QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), QStringLiteral("CL"));
+        // The shared query is closed with the window.
+        QVERIFY(!series()->isActive());
+    }
+};
+
+QTEST_MAIN(NumberingWindowTest)
+#include "test_numbering_window.moc"
