@@ -16,7 +16,7 @@ class QFrame;
 class QMdiSubWindow;
 class QPushButton;
 
-// The base of every child window (Part 1.4).
+// The base of every child window.
 //
 // As a child window (created by OpenChildWindow<T>(), which needs a default constructor)
 // it is shown inside the main window's area of child windows and freed when it closes.

@@ -413,7 +413,7 @@ void TFormMaintenance::cancelRecord()
         if (m_main)
             m_main->cancel();
     } catch (...) {
-        // Part 1.4: an error of the cancel is ignored.
+        // An error of the cancel is ignored: the edit is dropped either way.
     }
     QApplication::restoreOverrideCursor();
 }

@@ -16,16 +16,16 @@ class QAction;
 class QToolBar;
 class QToolButton;
 
-// Transaction convention of Part 1.4, for the commands their Part calls transactional:
+// The transaction convention, for the commands that must store all or nothing:
 // begins a transaction unless one is open, runs the steps, commits the transaction it
 // began. If a step fails (an error or a silent abort), the open transaction is rolled
 // back, also one that was open before (one level only: nothing of the command may stay),
 // the failure message is shown ("确认失败！") and the result is false.
-//   RunTransactional(QStringLiteral("确认失败！"), [&] { ...writes in the Part's order... });
+//   RunTransactional(QStringLiteral("确认失败！"), [&] { ...the writes, in order... });
 // Without a database the shared one is used.
 bool RunTransactional(const QString &failureMessage, const std::function<void()> &steps, Database *db = nullptr);
 
-// "查找" of every maintenance window opens the generic search window (Part 7.1), which
+// "查找" of every maintenance window opens the generic search window, which
 // installs itself here. Until it is installed, "查找" says so.
 namespace SearchWindow {
 // caller: the window; callerCaption: its caption (the search window's caption is it
@@ -35,7 +35,7 @@ void setOpener(Opener opener);
 void open(QWidget *caller, const QString &callerCaption, DataSet &dataSet);
 } // namespace SearchWindow
 
-// The standard maintenance window of Part 1.4, written once: every maintenance window is
+// The standard maintenance window, written once: every maintenance window is
 // a configuration of it (from its constructor) plus its own handlers (overrides).
 //
 //   TFmBm::TFmBm(QWidget *parent) : TFormMaintenance(parent)
@@ -138,7 +138,7 @@ protected:
     void setReportRefusedSave(bool on) { m_reportRefusedSave = on; }
     void setPendingEditOnClose(PendingEditOnClose policy) { m_pendingEditOnClose = policy; }
     // Closing the window closes a main data set that lives outside the window (a data
-    // module's) when it is open; on by default (Part 1.4). A picker never closes it: its
+    // module's) when it is open; on by default. A picker never closes it: its
     // caller reads the chosen row after the window has closed.
     void setClosesSharedDataSet(bool on) { m_closesSharedDataSet = on; }
 
@@ -147,7 +147,7 @@ protected:
     // The transaction convention on the main data set's database.
     bool runTransactional(const QString &failureMessage, const std::function<void()> &steps);
 
-    // Close query of Part 1.4: with a pending edit, ask "是否保存所做的修改？" (caption
+    // Close query: with a pending edit, ask "是否保存所做的修改？" (caption
     // "询问", Yes/No/Cancel). Cancel keeps the window open with the edit intact; No drops
     // the edit; Yes saves: a save refused by a check drops the edit and the window closes
     // all the same, an error of the post keeps the window open.

@@ -2,7 +2,7 @@
 
 #include "maintenance_window.h"
 
-// "系统表单定义" (Part 1.8): the number series of Sys_TableDefines, edited in the grid.
+// "系统表单定义": the number series of Sys_TableDefines, edited in the grid.
 // Prefix and length are typed into the grid; "保存" posts, "取消" drops the edit, "刷新"
 // re-reads the series. Series are neither added nor deleted here. Closing the window posts
 // a pending edit without asking.

@@ -10,7 +10,7 @@ TDMXtgl::TDMXtgl(Database *db, QObject *parent) : QObject(parent), m_db(db), m_t
     setObjectName(QStringLiteral("DMXtgl"));
     m_tableDefines->setObjectName(QStringLiteral("ADOQrTableDefines"));
     m_tableDefines->setSql(QStringLiteral("select * from Sys_TableDefines "));
-    // Labels of Part 1.8; the counters are kept by the numbering and not shown.
+    // Shown labels; the counters are kept by the numbering and not shown.
     const struct
     {
         const char *name;

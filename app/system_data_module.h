@@ -6,7 +6,7 @@
 class DataSet;
 class Database;
 
-// The system data module (Parts 1.5 to 1.8): for now the number series and the bill
+// The system data module (operators, log, company, numbering): for now the number series and the bill
 // numbering. One per database connection, living as long as the connection:
 //   DMXtgl().GetNewBillNo("Work_SubmitBill", "BillCode")
 class TDMXtgl : public QObject

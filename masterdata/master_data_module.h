@@ -6,7 +6,7 @@
 class DataSet;
 class Database;
 
-// The master data module (Part 4.1): the shared data sets of the master tables and the
+// The master data module: the shared data sets of the master tables and the
 // rules that run before their rows are posted. Every window and picker over a master
 // table works on the same data set object, so a current row, a filter or a pending edit
 // set by one is seen by the others. One per database connection:
@@ -22,7 +22,7 @@ public:
     // "select * from Info_Dept"; before post: the duplicate check on DeptName.
     DataSet *ADOQrDept() const { return m_dept; }
 
-    // The duplicate check of Part 4.1, before a post: runs `sql` with the posted row's
+    // The duplicate check before a post: runs `sql` with the posted row's
     // codeField (as text, untrimmed) bound to `param`; when a row comes back whose key
     // differs from the posted row's keyField (0 for a new row), shows `message` and stops
     // the post silently; the row stays in insert or edit.
