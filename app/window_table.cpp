@@ -1,6 +1,10 @@
 #include "window_table.h"
 
 #include "about_window.h"
+#include "company_window.h"
+#include "departments_window.h"
+#include "log_window.h"
+#include "numbering_window.h"
 #include "operators_window.h"
 #include "password_window.h"
 #include "window_catalogue.h"
@@ -8,7 +12,11 @@
 void registerWindows()
 {
     using namespace WindowCatalogue;
+    addChild<TFmGsxx>("Xtgl_gsxx");
+    addChild<TFmXtbddy>("Xtgl_xtbddy");
     addModal<TFormUsers>("Xtgl_czyjqxdy");
     addModal<TFmXgmm>("Xtgl_xgmm");
+    addChild<TFmXtrz>("Xtgl_xtrz");
+    addChild<TFmBm>("Zldj_bm");
     addModal<TFmGy>("Help_gy");
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "child_window.h"
+
+#include <QList>
+
+class DataSet;
+class QLineEdit;
+class QPushButton;
+
+// "公司信息": the one row of Sys_Company. Typing edits it (creates it when the table is
+// empty); "确定" stores the changes and closes, "取消" drops them and closes.
+class TFmGsxx : public TFormBaseChild
+{
+    Q_OBJECT
+public:
+    explicit TFmGsxx(QWidget *parent = nullptr);
+
+    DataSet *company() const { return m_company; }
+    // The boxes of Name .. BankAccount, in that order.
+    const QList<QLineEdit *> &boxes() const { return m_boxes; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+private:
+    void buildEditors();
+    void store();
+    void dropChanges();
+
+    DataSet *m_company;
+    QList<QLineEdit *> m_boxes;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+};
