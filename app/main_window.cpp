@@ -84,7 +84,7 @@ TFmMain::~TFmMain() { session().OperatorPermissions = nullptr; }
 
 // ---- commands --------------------------------------------------------------
 
-QAction *TFmMain::addCommand(QMenu *menu, const QString &name, const QString &caption, std::function<void()> run)
+void TFmMain::addCommand(QMenu *menu, const QString &name, const QString &caption, std::function<void()> run)
 {
     QAction *action = menu->addAction(caption);
     action->setObjectName(name);
@@ -92,7 +92,6 @@ QAction *TFmMain::addCommand(QMenu *menu, const QString &name, const QString &ca
         dispatch(name);
         run();
     });
-    return action;
 }
 
 void TFmMain::addWindowCommands(QMenu *menu, const QList<Command> &commands)

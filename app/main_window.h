@@ -53,7 +53,7 @@ private:
     void openPermissions();
     void showBackground();
     void addStatusPanel(const QString &text, int width);
-    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption, std::function<void()> run);
+    void addCommand(QMenu *menu, const QString &name, const QString &caption, std::function<void()> run);
     void addWindowCommands(QMenu *menu, const QList<Command> &commands);
     void dispatch(const QString &actionName);
 
