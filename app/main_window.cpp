@@ -124,7 +124,7 @@ void TFmMain::buildMenu()
     QMenuBar *bar = menuBar();
 
     QMenu *system = bar->addMenu(QStringLiteral("系统管理"));
-    addWindowCommands(system, {{"Xtgl_gsxx", "公司信息"}, {"Xtgl_xtbddy", "系统表单定义"}, separator,
+    addWindowCommands(system, {{"Xtgl_gsxx", "公司信息"}, {"Xtgl_xtbddy", "系统表单定义"}, {"Xtgl_bbmbsj", "报表模板设计"}, separator,
                                {"Xtgl_czyjqxdy", "操作员及权限定义"}, {"Xtgl_xgmm", "修改密码"},
                                {"Xtgl_xtrz", "系统日志"}, separator});
     addCommand(system, "Xtgl_sjbfhhf", "数据备份和恢复", [this] { backUp(); });

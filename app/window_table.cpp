@@ -7,6 +7,7 @@
 #include "numbering_window.h"
 #include "operators_window.h"
 #include "password_window.h"
+#include "report_editor.h"
 #include "window_catalogue.h"
 
 void registerWindows()
@@ -19,4 +20,9 @@ void registerWindows()
     addChild<TFmXtrz>("Xtgl_xtrz");
     addChild<TFmBm>("Zldj_bm");
     addModal<TFmGy>("Help_gy");
+    // Designing bill templates is open to every operator, like changing one's password.
+    add("Xtgl_bbmbsj", [](QWidget *mainWindow) {
+        TFormEReportEditor editor(mainWindow);
+        editor.ShowModal();
+    });
 }

@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "maintenance_window.h"
 #include "password_hash.h"
+#include "report_editor.h"
 #include "permission_catalogue.h"
 #include "schema.h"
 #include "scripted_prompts.h"
@@ -202,7 +203,7 @@ private slots:
     // none of them runs for an operator without permissions.
     void catalogueAndMenuAgree()
     {
-        const QSet<QString> ungated = {"Xtgl_xgmm", "Tc",       "Ck_cd",   "Ck_pp",  "Ck_pltb",
+        const QSet<QString> ungated = {"Xtgl_xgmm", "Xtgl_bbmbsj", "Tc", "Ck_cd", "Ck_pp", "Ck_pltb",
                                        "Ck_qbzxh",  "Ck_qbfy", "Ck_qbgb", "Help_gy"};
         TFmMain &main = openMain();
         QSet<QString> gatedInMenu;
@@ -225,6 +226,22 @@ private slots:
         QVERIFY(main.openChildWindows().isEmpty());
     }
 
+    // Bill templates are designed in the report editor, opened modally from the menu.
+    void reportEditorOpensFromTheMenu()
+    {
+        openMain();
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto *editor = qobject_cast<TFormEReportEditor *>(QApplication::activeModalWidget())) {
+                shown = editor->windowTitle();
+                editor->close();
+            }
+        });
+        trigger("Xtgl_bbmbsj");
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(m_prompts->texts().isEmpty());
+    }
+
     void permissionsAreReadOnceARun()
     {
         TFmMain &main = openMain();
@@ -244,7 +261,7 @@ private slots:
         QStringList system;
         for (QAction *a : main.menuBar()->actions().first()->menu()->actions())
             system << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(system, (QStringList{"Xtgl_gsxx", "Xtgl_xtbddy", "-", "Xtgl_czyjqxdy", "Xtgl_xgmm", "Xtgl_xtrz", "-",
+        QCOMPARE(system, (QStringList{"Xtgl_gsxx", "Xtgl_xtbddy", "Xtgl_bbmbsj", "-", "Xtgl_czyjqxdy", "Xtgl_xgmm", "Xtgl_xtrz", "-",
                                       "Xtgl_sjbfhhf", "Tc"}));
         QMenu *business = main.menuBar()->actions()[3]->menu();
         QCOMPARE(business->actions().first()->text(), QStringLiteral("基本定义"));
