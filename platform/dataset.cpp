@@ -689,20 +689,20 @@ void DataSet::edit()
 
 void DataSet::append()
 {
-    checkBrowseMode();
-    if (m_readOnly)
-        usageError(QStringLiteral("Cannot modify a read-only dataset."));
-    try {
-        if (beforeInsert)
-            beforeInsert(*this);
-    } catch (const AbortSignal &) {
+    if (!mayInsert())
         return;
-    }
     fetchAll();
     beginNewRow(rowCount());
 }
 
 void DataSet::insert()
+{
+    if (mayInsert())
+        beginNewRow(qMax<qsizetype>(m_pos, 0));
+}
+
+// Posts a pending edit and asks the before-insert handler; false when it declined.
+bool DataSet::mayInsert()
 {
     checkBrowseMode();
     if (m_readOnly)
@@ -711,9 +711,9 @@ void DataSet::insert()
         if (beforeInsert)
             beforeInsert(*this);
     } catch (const AbortSignal &) {
-        return;
+        return false;
     }
-    beginNewRow(qMax<qsizetype>(m_pos, 0));
+    return true;
 }
 
 void DataSet::beginNewRow(qsizetype position)

@@ -181,6 +181,7 @@ private:
     void setState(State s);
     void checkActive() const;
     void checkBrowseMode();
+    bool mayInsert();
     void beginNewRow(qsizetype position);
     void writeInsert();
     void writeUpdate();
