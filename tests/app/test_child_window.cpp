@@ -1,4 +1,5 @@
 #include "child_window.h"
+#include "child_window_host.h"
 #include "communion.h"
 #include "dataset.h"
 #include "editor_binding.h"
@@ -63,28 +64,14 @@ class ChildWindowTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QMainWindow> m_main;
-    QMdiArea *m_area = nullptr;
+    std::unique_ptr<ChildWindowHost> m_host;
     ScriptedPrompts *m_prompts = nullptr;
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
 
 private slots:
     void initTestCase()
     {
-        m_main = std::make_unique<QMainWindow>();
-        m_area = new QMdiArea;
-        m_main->setCentralWidget(m_area);
-        m_main->resize(900, 700);
-        m_main->move(100, 50);
-        m_main->show();
-        ChildWindows::setArea(m_area);
+        m_host = std::make_unique<ChildWindowHost>(QSize(900, 700));
+        m_host->window()->move(100, 50);
     }
 
     void init()
@@ -95,9 +82,9 @@ private slots:
 
     void cleanup()
     {
-        m_area->closeAllSubWindows();
-        settle();
-        QVERIFY(m_area->subWindowList().isEmpty());
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
+        QVERIFY(m_host->area()->subWindowList().isEmpty());
         // Nothing went to the error box (a missing tool-bar picture, an uncaught error).
         for (const ScriptedPrompts::Shown &s : m_prompts->shown)
             QVERIFY2(s.kind != "error", qPrintable(s.text));
@@ -107,27 +94,27 @@ private slots:
     {
         QPointer<Probe> window = OpenChildWindow<Probe>();
         QVERIFY(window);
-        QCOMPARE(m_area->subWindowList().size(), 1);
-        QCOMPARE(m_area->subWindowList().first()->widget(), window.data());
+        QCOMPARE(m_host->area()->subWindowList().size(), 1);
+        QCOMPARE(m_host->area()->subWindowList().first()->widget(), window.data());
         QVERIFY(window->isVisible());
         QVERIFY(!window->isPicker());
         QVERIFY(!window->pickerPanel()->isVisible());
-        QCOMPARE(window->subWindow(), m_area->subWindowList().first());
+        QCOMPARE(window->subWindow(), m_host->area()->subWindowList().first());
         QCOMPARE(window->font().family(), QStringLiteral("宋体"));
         QCOMPARE(window->font().pointSize(), 9);
 
         // A second request brings the same window to the front.
         OpenChildWindow<OtherProbe>();
         QCOMPARE(OpenChildWindow<Probe>(), window.data());
-        QCOMPARE(m_area->subWindowList().size(), 2);
-        QCOMPARE(m_area->activeSubWindow()->widget(), window.data());
+        QCOMPARE(m_host->area()->subWindowList().size(), 2);
+        QCOMPARE(m_host->area()->activeSubWindow()->widget(), window.data());
 
         QVERIFY(window->close());
         QCOMPARE(window->queries, 1);
         QCOMPARE(window->closings, 1);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(window.isNull());
-        QCOMPARE(m_area->subWindowList().size(), 1);
+        QCOMPARE(m_host->area()->subWindowList().size(), 1);
     }
 
     void closingTheFrameAsksTheWindowOnce()
@@ -137,7 +124,7 @@ private slots:
         QVERIFY(frame->close());
         QCOMPARE(window->queries, 1);
         QCOMPARE(window->closings, 1);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(window.isNull());
         QVERIFY(frame.isNull());
     }
@@ -190,13 +177,13 @@ private slots:
         OpenChildWindow<OtherProbe>();
         window->refuseClose = true;
         // "全部关闭": every child window is asked; the one that refuses stays.
-        m_area->closeAllSubWindows();
-        settle();
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
         QVERIFY(window);
-        QCOMPARE(m_area->subWindowList().size(), 1);
+        QCOMPARE(m_host->area()->subWindowList().size(), 1);
         QCOMPARE(window->closings, 0);
         QVERIFY(!window->close());
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         window->refuseClose = false;
@@ -225,18 +212,18 @@ private slots:
         QVERIFY(picker->execPicker());
         QVERIFY(panelShown);
         QVERIFY(modal);
-        QVERIFY((centre - m_main->frameGeometry().center()).manhattanLength() <= 2);
+        QVERIFY((centre - m_host->window()->frameGeometry().center()).manhattanLength() <= 2);
         QCOMPARE(picker->pickerResult(), TFormBaseChild::PickerResult::Ok);
         // Not freed on close: the caller reads it, then frees it.
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(picker->isHidden());
         QCOMPARE(picker->closings, 1);
-        QCOMPARE(m_area->subWindowList().size(), 1);
+        QCOMPARE(m_host->area()->subWindowList().size(), 1);
     }
 
     void pickerCancelAndCloseBoxReturnNothing()
     {
-        auto picker = CreatePicker<Probe>(m_main.get());
+        auto picker = CreatePicker<Probe>(m_host->window());
         QTimer::singleShot(0, picker.get(), [&] { QTest::mouseClick(picker->pickerCancelButton(), Qt::LeftButton); });
         QVERIFY(!picker->execPicker());
         QCOMPARE(picker->pickerResult(), TFormBaseChild::PickerResult::Cancel);
@@ -247,7 +234,7 @@ private slots:
 
     void pickerThatRefusesToCloseStaysOpen()
     {
-        auto picker = CreatePicker<Probe>(m_main.get());
+        auto picker = CreatePicker<Probe>(m_host->window());
         picker->refuseClose = true;
         bool stillOpen = false;
         QTimer::singleShot(0, picker.get(), [&] {
@@ -266,7 +253,7 @@ private slots:
         QPointer<Probe> window = OpenChildWindow<Probe>();
         window->acceptPicker();
         window->rejectPicker();
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(window);
         QCOMPARE(window->queries, 0);
     }

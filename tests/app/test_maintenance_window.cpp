@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include "child_window_host.h"
+
 #include <QtTest>
 
 // The standard maintenance window, driven through its tool buttons, over a table of its own.
@@ -117,18 +119,9 @@ class MaintenanceWindowTest : public QObject
 private:
     TestDatabase m_test;
     Database *db = nullptr;
-    std::unique_ptr<QMainWindow> m_main;
-    QMdiArea *m_area = nullptr;
+    std::unique_ptr<ChildWindowHost> m_host;
     ScriptedPrompts *m_prompts = nullptr;
     QPointer<ItemsWindow> w;
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
 
     void click(Command command)
     {
@@ -186,12 +179,7 @@ private slots:
         Database::setShared(db);
         for (const QString &sql : ItemTable.createStatements(db->dialect()))
             db->execute(sql);
-        m_main = std::make_unique<QMainWindow>();
-        m_area = new QMdiArea;
-        m_main->setCentralWidget(m_area);
-        m_main->resize(1000, 700);
-        m_main->show();
-        ChildWindows::setArea(m_area);
+        m_host = std::make_unique<ChildWindowHost>(QSize(1000, 700));
     }
 
     void init()
@@ -210,9 +198,9 @@ private slots:
     {
         if (w && w->items->isEditing())
             w->items->cancel();
-        m_area->closeAllSubWindows();
-        settle();
-        QVERIFY(m_area->subWindowList().isEmpty());
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
+        QVERIFY(m_host->area()->subWindowList().isEmpty());
         SearchWindow::setOpener({});
         for (const ScriptedPrompts::Shown &s : m_prompts->shown)
             QVERIFY2(s.kind != "error", qPrintable(s.text));
@@ -404,7 +392,7 @@ private slots:
         type(w->code, "C1");
         m_prompts->answers.enqueue(Answer::Yes);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w.isNull());
         QCOMPARE(m_prompts->shown.size(), 1);
         QCOMPARE(m_prompts->shown.first().text, QStringLiteral("是否保存所做的修改？"));
@@ -418,7 +406,7 @@ private slots:
         type(w->name, QStringLiteral("丢弃"));
         m_prompts->answers.enqueue(Answer::No);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w.isNull());
         QCOMPARE(db->scalar("select Name from PatternItem where Code = 'A1'").toString(), QStringLiteral("甲"));
     }
@@ -429,18 +417,18 @@ private slots:
         type(w->code, "C2");
         m_prompts->answers.enqueue(Answer::Cancel);
         // Through the main window's "全部关闭" as well as the window's own "关闭".
-        m_area->closeAllSubWindows();
-        settle();
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
         QVERIFY(w);
         QVERIFY(w->isVisible());
-        QCOMPARE(m_area->subWindowList().size(), 1);
+        QCOMPARE(m_host->area()->subWindowList().size(), 1);
         QCOMPARE(w->items->state(), DataSet::State::Insert);
         QCOMPARE(w->code->text(), QStringLiteral("C2"));
         QCOMPARE(w->items->value("Code").toString(), QStringLiteral("C2"));
 
         m_prompts->answers.enqueue(Answer::Cancel);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w);
         QCOMPARE(w->items->state(), DataSet::State::Insert);
         QCOMPARE(rows(), 3);
@@ -454,7 +442,7 @@ private slots:
         type(w->name, QStringLiteral("拒绝"));
         m_prompts->answers.enqueue(Answer::Yes);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w.isNull());
         QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("是否保存所做的修改？"), QStringLiteral("名称不可用！"),
                                                   QStringLiteral("保存失败！")}));
@@ -466,7 +454,7 @@ private slots:
         click(Command::Add);
         m_prompts->answers.enqueue(Answer::Yes);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w.isNull());
         QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("是否保存所做的修改？"), QStringLiteral("请输入编号！")}));
         QCOMPARE(rows(), 3);
@@ -478,7 +466,7 @@ private slots:
         type(w->code, "A3");
         m_prompts->answers.enqueue(Answer::Yes);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w);
         QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("是否保存所做的修改？"), QStringLiteral("保存失败！")}));
         QCOMPARE(w->items->state(), DataSet::State::Insert);
@@ -488,7 +476,7 @@ private slots:
     void closingClosesASharedDataSet()
     {
         w->close();
-        settle();
+        ChildWindowHost::settle();
         DataSet shared(db);
         shared.setSql("select * from PatternItem");
         {
@@ -496,7 +484,7 @@ private slots:
             ChildWindows::add(window);
             QVERIFY(shared.isActive());
             window->close();
-            settle();
+            ChildWindowHost::settle();
             QVERIFY(!shared.isActive());
         }
         {
@@ -504,12 +492,12 @@ private slots:
             window->setClosesSharedDataSet(false);
             ChildWindows::add(window);
             window->close();
-            settle();
+            ChildWindowHost::settle();
             QVERIFY(shared.isActive());
         }
         // A picker leaves it open: its caller reads the chosen row afterwards.
         shared.close();
-        auto picker = CreatePicker<ItemsWindow>(m_main.get(), &shared, nullptr);
+        auto picker = CreatePicker<ItemsWindow>(m_host->window(), &shared, nullptr);
         QTimer::singleShot(0, picker.get(), [&] {
             shared.locate("Code", "A2");
             QTest::mouseClick(picker->pickerOkButton(), Qt::LeftButton);

@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QToolBar>
 #include <QToolButton>
+#include "child_window_host.h"
+
 #include <QtTest>
 
 // "系统表单定义": the number series edited in the grid, and the system data module.
@@ -34,18 +36,9 @@ private:
 
     TestDatabase m_test;
     Database *db = nullptr;
-    std::unique_ptr<QMainWindow> m_main;
-    QMdiArea *m_area = nullptr;
+    std::unique_ptr<ChildWindowHost> m_host;
     ScriptedPrompts *m_prompts = nullptr;
     QPointer<TFmXtbddy> w;
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
 
     DataSet *series() { return DMXtgl().ADOQrTableDefines(); }
     DataGrid *grid() { return w->grid(); }
@@ -85,12 +78,7 @@ private slots:
         db = &m_test.db();
         Database::setShared(db);
         Schema::create(*db, {QStringLiteral("pw")});
-        m_main = std::make_unique<QMainWindow>();
-        m_area = new QMdiArea;
-        m_main->setCentralWidget(m_area);
-        m_main->resize(900, 600);
-        m_main->show();
-        ChildWindows::setArea(m_area);
+        m_host = std::make_unique<ChildWindowHost>(QSize(900, 600));
     }
 
     void init()
@@ -104,9 +92,9 @@ private slots:
 
     void cleanup()
     {
-        m_area->closeAllSubWindows();
-        settle();
-        QVERIFY(m_area->subWindowList().isEmpty());
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
+        QVERIFY(m_host->area()->subWindowList().isEmpty());
         for (const ScriptedPrompts::Shown &s : m_prompts->shown)
             QVERIFY2(s.kind != "error", qPrintable(s.text));
     }
@@ -210,7 +198,7 @@ private slots:
         typeIntoCell(cell("Work_SubmitBill", "Prefix"), "CL");
         QCOMPARE(series()->state(), DataSet::State::Edit);
         w->close();
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w.isNull());
         QVERIFY(m_prompts->shown.isEmpty());
         QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), QStringLiteral("CL"));

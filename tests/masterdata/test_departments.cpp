@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include "child_window_host.h"
+
 #include <QtTest>
 
 // "部门": the worked example of the maintenance window, its duplicate check and picker mode.
@@ -47,18 +49,9 @@ private:
 
     TestDatabase m_test;
     Database *db = nullptr;
-    std::unique_ptr<QMainWindow> m_main;
-    QMdiArea *m_area = nullptr;
+    std::unique_ptr<ChildWindowHost> m_host;
     ScriptedPrompts *m_prompts = nullptr;
     QPointer<TFmBm> w;
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
 
     DataSet *depts() { return DMZldj().ADOQrDept(); }
 
@@ -97,12 +90,7 @@ private slots:
         db = &m_test.db();
         Database::setShared(db);
         Schema::create(*db, {QStringLiteral("pw")});
-        m_main = std::make_unique<QMainWindow>();
-        m_area = new QMdiArea;
-        m_main->setCentralWidget(m_area);
-        m_main->resize(900, 700);
-        m_main->show();
-        ChildWindows::setArea(m_area);
+        m_host = std::make_unique<ChildWindowHost>(QSize(900, 700));
     }
 
     void init()
@@ -123,9 +111,9 @@ private slots:
     {
         if (depts()->isEditing())
             depts()->cancel();
-        m_area->closeAllSubWindows();
-        settle();
-        QVERIFY(m_area->subWindowList().isEmpty());
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
+        QVERIFY(m_host->area()->subWindowList().isEmpty());
         for (const ScriptedPrompts::Shown &s : m_prompts->shown)
             QVERIFY2(s.kind != "error", qPrintable(s.text));
         QVERIFY(m_prompts->answers.isEmpty());
@@ -227,7 +215,7 @@ private slots:
     void moduleRuleWithoutAWindow()
     {
         w->close();
-        settle();
+        ChildWindowHost::settle();
         DataSet *d = depts();
         d->open();
         d->append();
@@ -278,13 +266,13 @@ private slots:
         typeName(w->grid(), QStringLiteral("保卫科"));
         m_prompts->answers.enqueue(Answer::Cancel);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w);
         QCOMPARE(depts()->state(), DataSet::State::Insert);
 
         m_prompts->answers.enqueue(Answer::Yes);
         click(Command::Close);
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w.isNull());
         QCOMPARE(count(QStringLiteral("保卫科")), 1);
         // The shared data set is closed with the window.
@@ -310,8 +298,8 @@ private slots:
     void pickerReturnsTheRowOnADoubleClick()
     {
         w->close();
-        settle();
-        auto picker = CreatePicker<TFmBm>(m_main.get());
+        ChildWindowHost::settle();
+        auto picker = CreatePicker<TFmBm>(m_host->window());
         // Rejects a picker that a failing step would leave open.
         QTimer::singleShot(10000, picker.get(), [&] { picker->rejectPicker(); });
         QTimer::singleShot(0, picker.get(), [&] {
@@ -340,7 +328,7 @@ private slots:
         DataGrid *grid = w->grid();
         const QRect rect = grid->visualRect(grid->model()->index(1, grid->columnIndex("DeptName")));
         doubleClick(grid->viewport(), rect.center());
-        settle();
+        ChildWindowHost::settle();
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QCOMPARE(depts()->state(), DataSet::State::Browse);
