@@ -340,7 +340,8 @@ void TFmMain::arrangeIcons()
 void TFmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isMaximized())
+    // A window that is closing may still be told it is active: it must not come back.
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow() && !isMaximized())
         showMaximized();
 }
 

@@ -63,6 +63,7 @@ class StartupTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+    bool m_stuck = false;
     ScriptedPrompts *m_prompts = nullptr;
 
     QString settingsPath() const { return m_dir.filePath("freight.ini"); }
@@ -77,10 +78,12 @@ private:
     }
 
     // A run that never reaches an expected window ends instead of hanging.
-    static void closeEverythingLater(QObject *scope)
+    // A run that does not end by itself is ended after a minute, and the test fails.
+    void closeEverythingLater(QObject *scope)
     {
-        QTimer::singleShot(60000, scope, [] {
-            QWARN("a window did not appear in time");
+        m_stuck = false;
+        QTimer::singleShot(60000, scope, [this] {
+            m_stuck = true;
             QApplication::closeAllWindows();
         });
     }
@@ -125,6 +128,7 @@ private slots:
         closeEverythingLater(&scope);
 
         QCOMPARE(runFreight(), 0);
+        QVERIFY2(!m_stuck, "the program did not end when its windows closed");
         QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join('\n')));
         QVERIFY(Schema::isInitialised(test->db()));
         QVERIFY(adminPasswordIs(test->db(), QStringLiteral("首次 Pass1")));
@@ -161,6 +165,7 @@ private slots:
         closeEverythingLater(&scope);
 
         QCOMPARE(runFreight(), 0);
+        QVERIFY2(!m_stuck, "the program did not end when its windows closed");
         QVERIFY(!mainWindowSeen);
         QVERIFY(session().CurrentOperatorName.isEmpty());
         QVERIFY(m_prompts->shown.isEmpty());
