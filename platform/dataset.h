@@ -190,7 +190,15 @@ private:
     TableInfo resolvedTable();
     QStringList keyColumns(const TableInfo &table) const;
     void scrolled();
-    template <typename Emit> void notify(Emit emitSignal);
+    // While display updates are suspended, a change only marks the views for a reset.
+    template <typename Emit> void notify(Emit emitSignal)
+    {
+        if (m_disableCount > 0)
+            m_resetPending = true;
+        else
+            emitSignal();
+    }
+    [[noreturn]] static void usageError(const QString &message);
     void followMaster();
 
     Database *m_db;

@@ -1,0 +1,290 @@
+#include "dataset.h"
+
+// ---- editing ---------------------------------------------------------------
+
+void DataSet::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    notify([this] { emit stateChanged(m_state); });
+    if (onStateChange)
+        onStateChange(*this);
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (isEditing())
+        return;
+    if (m_readOnly)
+        usageError(QStringLiteral("Cannot modify a read-only dataset."));
+    if (isEmpty()) {
+        append();
+        return;
+    }
+    try {
+        if (beforeEdit)
+            beforeEdit(*this);
+    } catch (const AbortSignal &) {
+        return;
+    }
+    const qsizetype row = currentStoreRow();
+    m_buffer.resize(fieldCount());
+    m_changed.fill(false, fieldCount());
+    for (const auto &f : m_fields)
+        m_buffer[f->index()] = f->kind() == Field::Kind::Data ? rowValue(row, *f) : QVariant();
+    setState(State::Edit);
+}
+
+void DataSet::append()
+{
+    if (!mayInsert())
+        return;
+    fetchAll();
+    beginNewRow(rowCount());
+}
+
+void DataSet::insert()
+{
+    if (mayInsert())
+        beginNewRow(qMax<qsizetype>(m_pos, 0));
+}
+
+// Posts a pending edit and asks the before-insert handler; false when it declined.
+bool DataSet::mayInsert()
+{
+    checkBrowseMode();
+    if (m_readOnly)
+        usageError(QStringLiteral("Cannot modify a read-only dataset."));
+    try {
+        if (beforeInsert)
+            beforeInsert(*this);
+    } catch (const AbortSignal &) {
+        return false;
+    }
+    return true;
+}
+
+void DataSet::beginNewRow(qsizetype position)
+{
+    const qsizetype row = qsizetype(m_rows.size());
+    m_rows.push_back(RowCodec::encode(QVector<QVariant>(m_columnCount)));
+    m_deleted.push_back(false);
+    m_view.insert(m_view.begin() + position, row);
+    m_pos = position;
+    m_bof = m_eof = false;
+    m_buffer = QVector<QVariant>(fieldCount());
+    m_changed.fill(false, fieldCount());
+    m_state = State::Insert;
+    notify([&] { emit rowInserted(position); });
+    notify([this] { emit stateChanged(m_state); });
+    if (onStateChange)
+        onStateChange(*this);
+    if (afterInsert)
+        afterInsert(*this);
+    scrolled();
+}
+
+bool DataSet::post()
+{
+    checkActive();
+    if (!isEditing())
+        return true;
+    try {
+        if (beforePost)
+            beforePost(*this);
+    } catch (const AbortSignal &) {
+        return false;
+    }
+    for (;;) {
+        try {
+            if (storesOnServer())
+                m_state == State::Insert ? writeInsert() : writeUpdate();
+            break;
+        } catch (const DbError &e) {
+            const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
+            if (action == PostErrorAction::Retry)
+                continue;
+            if (action == PostErrorAction::Abort)
+                return false;
+            throw;
+        }
+    }
+    QVector<QVariant> stored(m_columnCount);
+    for (const auto &f : m_fields)
+        if (f->kind() == Field::Kind::Data && f->m_column >= 0)
+            stored[f->m_column] = m_buffer[f->index()];
+    m_rows[size_t(currentStoreRow())] = RowCodec::encode(stored);
+    m_buffer.clear();
+    m_changed.clear();
+    setState(State::Browse);
+    notify([this] { emit rowChanged(m_pos); });
+    if (afterPost)
+        afterPost(*this);
+    return true;
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == State::Insert;
+    const qsizetype position = m_pos;
+    if (inserting) {
+        m_deleted[size_t(currentStoreRow())] = true;
+        m_view.erase(m_view.begin() + position);
+        m_pos = qMin(position, rowCount() - 1);
+    }
+    m_buffer.clear();
+    m_changed.clear();
+    setState(State::Browse);
+    if (inserting)
+        notify([&] { emit rowRemoved(position); });
+    else
+        notify([this] { emit rowChanged(m_pos); });
+    if (afterCancel)
+        afterCancel(*this);
+    if (inserting)
+        scrolled();
+}
+
+bool DataSet::remove()
+{
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return true;
+    }
+    cancel();
+    if (isEmpty())
+        usageError(QStringLiteral("Cannot perform this operation on an empty dataset."));
+    if (m_readOnly)
+        usageError(QStringLiteral("Cannot modify a read-only dataset."));
+    try {
+        if (beforeDelete)
+            beforeDelete(*this);
+    } catch (const AbortSignal &) {
+        return false;
+    }
+    const qsizetype row = currentStoreRow();
+    if (storesOnServer())
+        writeDelete(row);
+    const qsizetype position = m_pos;
+    m_deleted[size_t(row)] = true;
+    m_view.erase(m_view.begin() + position);
+    m_pos = qMin(position, rowCount() - 1);
+    notify([&] { emit rowRemoved(position); });
+    // The row after the deleted one may still be on the server.
+    ensureFetched(position + 1);
+    m_pos = qMin(position, rowCount() - 1);
+    m_eof = m_view.empty();
+    if (afterDelete)
+        afterDelete(*this);
+    scrolled();
+    return true;
+}
+
+TableInfo DataSet::resolvedTable()
+{
+    const QString table = updateTable();
+    if (table.isEmpty() || !m_db)
+        usageError(QStringLiteral("The data set has no table to write to."));
+    const TableInfo info = m_db->tableInfo(table);
+    if (!info.isValid())
+        usageError(QStringLiteral("Table '%1' does not exist.").arg(table));
+    return info;
+}
+
+QStringList DataSet::keyColumns(const TableInfo &table) const
+{
+    const QStringList keys = m_updateKeys.isEmpty() ? table.keyColumns : m_updateKeys;
+    if (keys.isEmpty())
+        usageError(QStringLiteral("Table '%1' has no key; its rows cannot be written.").arg(table.name));
+    return keys;
+}
+
+static QString tableColumn(const TableInfo &t, const QString &field)
+{
+    for (const QString &c : t.columns)
+        if (c.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return {};
+}
+
+void DataSet::writeInsert()
+{
+    const TableInfo t = resolvedTable();
+    QStringList columns, values;
+    SqlParams params;
+    bool identityGiven = false;
+    for (const auto &f : m_fields) {
+        if (f->kind() != Field::Kind::Data)
+            continue;
+        const QString column = tableColumn(t, f->name());
+        const QVariant v = m_buffer[f->index()];
+        if (column.isEmpty() || v.isNull())
+            continue;
+        identityGiven |= column.compare(t.identityColumn, Qt::CaseInsensitive) == 0;
+        const QString p = QStringLiteral("p%1").arg(columns.size());
+        columns << column;
+        values << u':' + p;
+        params.insert(p, v);
+    }
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("insert into %1 default values").arg(t.name)
+                            : QStringLiteral("insert into %1 (%2) values (%3)").arg(t.name, columns.join(u','), values.join(u','));
+    if (t.identityColumn.isEmpty() || identityGiven) {
+        m_db->execute(sql, params);
+        return;
+    }
+    const qint64 id = m_db->insertReturningId(sql, params, t.identityColumn);
+    if (Field *f = findField(t.identityColumn))
+        m_buffer[f->index()] = RowCodec::convert(id, f->type());
+}
+
+void DataSet::writeUpdate()
+{
+    const TableInfo t = resolvedTable();
+    QStringList sets;
+    SqlParams params;
+    for (const auto &f : m_fields) {
+        if (f->kind() != Field::Kind::Data || !m_changed[f->index()])
+            continue;
+        const QString column = tableColumn(t, f->name());
+        if (column.isEmpty())
+            continue;
+        const QString p = QStringLiteral("p%1").arg(sets.size());
+        sets << column + QStringLiteral("=:") + p;
+        params.insert(p, m_buffer[f->index()]);
+    }
+    if (sets.isEmpty())
+        return;
+    const QString where = keyCondition(t, currentStoreRow(), params);
+    const QString sql = QStringLiteral("update %1 set %2 where %3").arg(t.name, sets.join(u','), where);
+    if (m_db->execute(sql, params) == 0)
+        throw DbError(QStringLiteral("Row cannot be located for updating. Others may have changed it."));
+}
+
+void DataSet::writeDelete(qsizetype row)
+{
+    const TableInfo t = resolvedTable();
+    SqlParams params;
+    const QString where = keyCondition(t, row, params);
+    if (m_db->execute(QStringLiteral("delete from %1 where %2").arg(t.name, where), params) == 0)
+        throw DbError(QStringLiteral("Row cannot be located for deleting. Others may have changed it."));
+}
+
+// The row's key as the server stores it (values before any pending edit).
+QString DataSet::keyCondition(const TableInfo &table, qsizetype row, SqlParams &params) const
+{
+    QStringList where;
+    const QStringList keys = keyColumns(table);
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const Field *f = fieldByName(keys[k]);
+        const QString p = QStringLiteral("k%1").arg(k);
+        where << keys[k] + QStringLiteral("=:") + p;
+        params.insert(p, f->m_column < 0 ? QVariant() : RowCodec::valueAt(m_rows[size_t(row)], f->m_column, f->type()));
+    }
+    return where.join(QStringLiteral(" and "));
+}

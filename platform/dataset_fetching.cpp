@@ -1,0 +1,169 @@
+#include "dataset.h"
+
+#include "record_filter.h"
+
+#include <algorithm>
+
+namespace {
+
+int compareForSort(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    if (RowCodec::isNumeric(a) && RowCodec::isNumeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a.toString().compare(b.toString());
+}
+
+} // namespace
+
+// ---- fetching --------------------------------------------------------------
+
+void DataSet::takeRows(std::vector<QByteArray> &rows)
+{
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (QByteArray &r : rows) {
+        m_rows.push_back(std::move(r));
+        m_deleted.push_back(false);
+    }
+    rows.clear();
+}
+
+void DataSet::fetchMore(qsizetype count)
+{
+    if (!m_cursor)
+        return;
+    std::vector<QByteArray> batch;
+    batch.reserve(size_t(count));
+    const bool more = m_cursor->fetch(count, batch);
+    const qsizetype firstStore = qsizetype(m_rows.size());
+    takeRows(batch);
+    if (!more)
+        releaseCursor();
+    const qsizetype firstPos = qsizetype(m_view.size());
+    // While a filter or sort is on, every row was fetched before; new rows only come
+    // in plain store order.
+    for (qsizetype r = firstStore; r < qsizetype(m_rows.size()); ++r)
+        if (!m_deleted[size_t(r)])
+            m_view.push_back(r);
+    if (qsizetype(m_view.size()) > firstPos) {
+        if (m_eof && m_pos == firstPos - 1 && m_pos >= 0)
+            m_eof = false;
+        notify([&] { emit rowsFetched(firstPos, qsizetype(m_view.size()) - 1); });
+    }
+}
+
+void DataSet::fetchAll()
+{
+    while (m_cursor)
+        fetchMore(1 << 16);
+}
+
+void DataSet::ensureFetched(qsizetype count)
+{
+    while (m_cursor && rowCount() < count)
+        fetchMore(qMax<qsizetype>(count - rowCount(), 256));
+}
+
+void DataSet::releaseCursor()
+{
+    if (!m_cursor)
+        return;
+    m_cursor.reset();
+    if (m_db)
+        m_db->unregisterPendingReader(this);
+}
+
+void DataSet::rebuildView()
+{
+    const bool filtering = m_filtered && m_filter;
+    if (filtering || !m_sort.isEmpty())
+        fetchAll();
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (qsizetype r = 0; r < qsizetype(m_rows.size()); ++r) {
+        if (m_deleted[size_t(r)])
+            continue;
+        if (filtering && !m_filter->matches([&](int fi) { return rowValue(r, *m_fields[size_t(fi)]); }))
+            continue;
+        m_view.push_back(r);
+    }
+    if (!m_sort.isEmpty()) {
+        QList<QPair<int, bool>> keys;
+        for (const QString &part : m_sort.split(u',', Qt::SkipEmptyParts)) {
+            const QStringList words = part.split(u' ', Qt::SkipEmptyParts);
+            if (words.isEmpty())
+                continue;
+            const Field *f = fieldByName(words.first());
+            const bool desc = words.size() > 1 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+            keys << qMakePair(f->index(), desc);
+        }
+        std::vector<std::vector<QVariant>> values(keys.size());
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            values[size_t(k)].resize(m_rows.size());
+            for (qsizetype r : m_view)
+                values[size_t(k)][size_t(r)] = rowValue(r, *m_fields[size_t(keys[k].first)]);
+        }
+        std::stable_sort(m_view.begin(), m_view.end(), [&](qsizetype a, qsizetype b) {
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                const int c = compareForSort(values[size_t(k)][size_t(a)], values[size_t(k)][size_t(b)]);
+                if (c != 0)
+                    return keys[k].second ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    m_pos = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    notify([this] { emit reset(); });
+}
+
+// ---- filter, sort, display -------------------------------------------------
+
+void DataSet::setFilter(const QString &filter)
+{
+    m_filterText = filter;
+    m_filter.reset();
+    if (!isActive())
+        return;
+    m_filter = RecordFilter::parse(filter, [this](const QString &name) {
+        const Field *f = findField(name);
+        return f ? f->index() : -1;
+    });
+    if (m_filtered) {
+        checkBrowseMode();
+        rebuildView();
+        scrolled();
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    if (!m_filter && !m_filterText.isEmpty())
+        setFilter(m_filterText);
+    rebuildView();
+    scrolled();
+}
+
+void DataSet::setSort(const QString &sort)
+{
+    m_sort = sort.trimmed();
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    rebuildView();
+    scrolled();
+}
