@@ -14,8 +14,8 @@ build: deps
 run: build
 	bash scripts/run-app.sh $(BUILD)
 
-test: build
-	bash scripts/run-tests.sh $(BUILD)
+test:
+	JOBS=$(JOBS) bash scripts/make-test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

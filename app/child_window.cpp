@@ -35,6 +35,7 @@ TFormBaseChild::TFormBaseChild(QWidget *parent)
       m_pickerFilters(new QHBoxLayout), m_pickerOk(new QPushButton(QStringLiteral("确定"))),
       m_pickerCancel(new QPushButton(QStringLiteral("取消")))
 {
+    openWindows() << this;
     setFont(QFont(QStringLiteral("宋体"), 9));
 
     auto *outer = new QVBoxLayout(this);
@@ -61,6 +62,7 @@ TFormBaseChild::TFormBaseChild(QWidget *parent)
 
 TFormBaseChild::~TFormBaseChild()
 {
+    openWindows().removeAll(this);
     if (m_pickerLoop)
         m_pickerLoop->quit();
 }
@@ -128,6 +130,20 @@ void TFormBaseChild::centreOnMainWindow()
 QMdiSubWindow *TFormBaseChild::subWindow() const
 {
     return m_picker ? nullptr : qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+QList<TFormBaseChild *> &TFormBaseChild::openWindows()
+{
+    static QList<TFormBaseChild *> windows;
+    return windows;
+}
+
+bool TFormBaseChild::usedByAnotherWindow(const DataSet *dataSet) const
+{
+    for (const TFormBaseChild *w : std::as_const(openWindows()))
+        if (w != this && !w->m_closeAccepted && w->m_activationDataSets.contains(dataSet))
+            return true;
+    return false;
 }
 
 void TFormBaseChild::openOnActivation(DataSet *dataSet)
@@ -253,7 +269,7 @@ void TFormBaseChild::reportUncaught()
         throw;
     } catch (const AbortSignal &) {
     } catch (const DbError &e) {
-        PromptService::instance().error(this, e.message());
+        PromptService::instance().error(this, userMessage(e));
     } catch (const std::exception &e) {
         PromptService::instance().error(this, QString::fromUtf8(e.what()));
     } catch (...) {

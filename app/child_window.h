@@ -71,6 +71,9 @@ public:
     QMdiSubWindow *subWindow() const;
     // Opens the data set (when it is closed) whenever the window becomes active.
     void openOnActivation(DataSet *dataSet);
+    // Whether another window that stays open works on the data set (a shared one of a
+    // data module): closing this window must then leave it open.
+    bool usedByAnotherWindow(const DataSet *dataSet) const;
 
 protected:
     // The window's own controls (tool bar, editors, grid), top to bottom.
@@ -107,6 +110,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QList<TFormBaseChild *> &openWindows();
     void reportUncaught();
     void followSubWindow();
     void centreOnMainWindow();

@@ -1,32 +1,17 @@
 #include "company_window.h"
 
 #include "dataset.h"
-#include "editor_binding.h"
+#include "entry_form.h"
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
-struct CompanyColumn
-{
-    const char *field;
-    QString label;
-};
-
-const QList<CompanyColumn> &companyColumns()
-{
-    static const QList<CompanyColumn> columns = {
-        {"Name", QStringLiteral("公司名称")}, {"Manager", QStringLiteral("法人代表")},
-        {"Address", QStringLiteral("地    址")}, {"Zip", QStringLiteral("邮    编")},
-        {"Tel", QStringLiteral("电    话")},    {"Fax", QStringLiteral("传    真")},
-        {"Http", QStringLiteral("网    站")},    {"Email", QStringLiteral("电子邮箱")},
-        {"Bank", QStringLiteral("开户银行")},   {"BankAccount", QStringLiteral("银行帐户")},
-    };
-    return columns;
-}
+const QStringList CompanyColumns = {QStringLiteral("Name"), QStringLiteral("Manager"), QStringLiteral("Address"),
+                                    QStringLiteral("Zip"),  QStringLiteral("Tel"),     QStringLiteral("Fax"),
+                                    QStringLiteral("Http"), QStringLiteral("Email"),   QStringLiteral("Bank"),
+                                    QStringLiteral("BankAccount")};
 } // namespace
 
 TFmGsxx::TFmGsxx(QWidget *parent)
@@ -45,19 +30,14 @@ TFmGsxx::TFmGsxx(QWidget *parent)
 
 void TFmGsxx::buildEditors()
 {
-    auto *form = new QFormLayout;
-    form->setContentsMargins(16, 16, 16, 8);
-    for (const CompanyColumn &c : companyColumns()) {
-        auto *box = new QLineEdit;
-        EditorBinding::text(box, m_company, QString::fromLatin1(c.field));
-        form->addRow(c.label, box);
-        m_boxes << box;
-    }
+    auto *entry = new EntryForm(m_company, *m_company->tableDef(), CompanyColumns);
+    for (const QString &column : CompanyColumns)
+        m_boxes << qobject_cast<QLineEdit *>(entry->editor(column));
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
-    form->addRow(buttons);
-    clientLayout()->addLayout(form);
+    clientLayout()->addWidget(entry);
+    clientLayout()->addWidget(buttons);
 }
 
 void TFmGsxx::store()

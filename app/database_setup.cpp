@@ -55,6 +55,6 @@ bool prepareDatabase(Database &db, QSettings &settings)
         Schema::create(db, {*password});
     }
     forgetSetupPassword(settings);
-    Schema::registerSpellings(db);
+    Schema::registerTables(db);
     return true;
 }

@@ -307,6 +307,21 @@ void TFormMaintenance::setMainDataSet(DataSet *dataSet)
     updateCommands();
 }
 
+void TFormMaintenance::addDetailDataSet(DataSet *dataSet)
+{
+    m_details << dataSet;
+    connect(dataSet, &DataSet::stateChanged, this, [this] { guarded([this] { updateCommands(); }); });
+    openOnActivation(dataSet);
+    updateCommands();
+}
+
+bool TFormMaintenance::isEditing() const
+{
+    if (m_main && m_main->isEditing())
+        return true;
+    return std::ranges::any_of(m_details, [](const QPointer<DataSet> &d) { return d && d->isEditing(); });
+}
+
 void TFormMaintenance::setGrid(DataGrid *grid, GridRole role)
 {
     m_grid = grid;
@@ -328,7 +343,7 @@ void TFormMaintenance::setGrid(DataGrid *grid, GridRole role)
 
 void TFormMaintenance::updateCommands()
 {
-    const bool editing = m_main && m_main->isEditing();
+    const bool editing = isEditing();
     for (const ToolEntry &e : std::as_const(m_entries)) {
         switch (e.enabling) {
         case Enabling::Always: break;
@@ -370,16 +385,16 @@ void TFormMaintenance::deleteRecord()
         return;
     if (PromptService::instance().question(this, m_deleteQuestion) != PromptService::Answer::Yes)
         return;
-    bool deleted = false;
     try {
-        deleted = m_main->remove();
-        if (deleted)
+        if (m_main->remove())
             m_main->requery();
-    } catch (...) {
-        deleted = false;
-    }
-    if (!deleted)
+        else
+            ShowInfo(QStringLiteral("删除失败！"));
+    } catch (const DbError &e) {
+        ShowInfo(QStringLiteral("删除失败！\n") + userMessage(e, m_main->database()));
+    } catch (const AbortSignal &) {
         ShowInfo(QStringLiteral("删除失败！"));
+    }
 }
 
 TFormMaintenance::SaveResult TFormMaintenance::saveRecord()
@@ -387,15 +402,25 @@ TFormMaintenance::SaveResult TFormMaintenance::saveRecord()
     finishGridEdit(true);
     if (!RequiredFieldsFilled(this))
         return SaveResult::Refused;
-    if (!m_main || !m_main->isEditing())
+    SaveResult result = post(m_main);
+    for (const QPointer<DataSet> &detail : std::as_const(m_details))
+        if (result == SaveResult::Saved)
+            result = post(detail);
+    return result;
+}
+
+// Posts one data set of the window; a refusal or failure is reported as "保存" reports it.
+TFormMaintenance::SaveResult TFormMaintenance::post(DataSet *dataSet)
+{
+    if (!dataSet || !dataSet->isEditing())
         return SaveResult::Saved;
     bool posted = false;
     try {
-        posted = m_main->post();
+        posted = dataSet->post();
     } catch (const AbortSignal &) {
         posted = false;
-    } catch (...) {
-        ShowInfo(QStringLiteral("保存失败！"));
+    } catch (const DbError &e) {
+        ShowInfo(QStringLiteral("保存失败！\n") + userMessage(e, dataSet->database()));
         return SaveResult::Failed;
     }
     if (posted)
@@ -409,11 +434,15 @@ void TFormMaintenance::cancelRecord()
 {
     finishGridEdit(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        if (m_main)
-            m_main->cancel();
-    } catch (...) {
-        // An error of the cancel is ignored: the edit is dropped either way.
+    QList<QPointer<DataSet>> all = m_details;
+    all << m_main;
+    for (const QPointer<DataSet> &d : all) {
+        try {
+            if (d)
+                d->cancel();
+        } catch (...) {
+            // An error of the cancel is ignored: the edit is dropped either way.
+        }
     }
     QApplication::restoreOverrideCursor();
 }
@@ -503,7 +532,7 @@ void TFormMaintenance::focusGridForEditing()
 
 bool TFormMaintenance::queryClose()
 {
-    if (!m_main || !m_main->isEditing())
+    if (!isEditing())
         return true;
     if (m_pendingEditOnClose == PendingEditOnClose::Ask) {
         switch (PromptService::instance().question(this, QStringLiteral("是否保存所做的修改？"), true)) {
@@ -515,7 +544,7 @@ bool TFormMaintenance::queryClose()
     if (saveRecord() == SaveResult::Failed)
         return false;
     // A save refused by a check: the row is not stored and the window closes all the same.
-    if (m_main && m_main->isEditing())
+    if (isEditing())
         cancelRecord();
     return true;
 }
@@ -530,7 +559,7 @@ bool TFormMaintenance::ownsDataSet(const DataSet *dataSet) const
 
 void TFormMaintenance::closing()
 {
-    if (isPicker() || !m_closesSharedDataSet || !m_main || ownsDataSet(m_main))
+    if (isPicker() || !m_closesSharedDataSet || !m_main || ownsDataSet(m_main) || usedByAnotherWindow(m_main))
         return;
     if (m_main->isActive())
         m_main->close();

@@ -130,6 +130,10 @@ protected:
     QAction *addCommand(const QString &caption, const QString &objectName, std::function<void()> run,
                         Enabling enabling = Enabling::Always, std::optional<Command> after = std::nullopt,
                         const QIcon &icon = {});
+    // A detail data set edited in the same window: "保存" posts it after the main data set,
+    // "取消" drops its edit too, the close query asks about it, and its edit state drives
+    // the tool bar like the main data set's.
+    void addDetailDataSet(DataSet *dataSet);
     // The window's grid (placed by the window): bound to the main data set unless it has
     // one, printed by "打印" and "预览"; in picker mode a double click returns OK.
     void setGrid(DataGrid *grid, GridRole role = GridRole::List);
@@ -170,11 +174,14 @@ private:
     void finishGridEdit(bool commit);
     void focusGridForEditing();
     bool ownsDataSet(const DataSet *dataSet) const;
+    bool isEditing() const;
+    SaveResult post(DataSet *dataSet);
     bool hasRows() const;
 
     QToolBar *m_toolBar;
     QList<ToolEntry> m_entries;
     QPointer<DataSet> m_main;
+    QList<QPointer<DataSet>> m_details;
     DataGrid *m_grid = nullptr;
     GridRole m_gridRole = GridRole::List;
     GridPrinter *m_printer = nullptr;

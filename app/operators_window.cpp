@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString DuplicateName = QStringLiteral("操作员不能重复定义！");
-
 // A head over shoulders, for the large icons of the operator list.
 QIcon operatorIcon()
 {
@@ -181,60 +179,43 @@ void TFormUsers::done(int result)
 }
 
 // The trimmed name, or nothing after the refusal has been shown.
-std::optional<QString> TFormUsers::acceptableName(const QString &typed, int operatorId) const
-{
-    const QString name = typed.trimmed();
-    if (name.isEmpty()) {
-        ShowInfo(QStringLiteral("操作员不能为空或全为空格"));
-        return std::nullopt;
-    }
-    const QList<SqlRecord> operators =
-        m_operators->database()->rows(QStringLiteral("select OperatorID, OperatorName from Sys_Operators"));
-    for (const SqlRecord &r : operators) {
-        if (r.value(0).toInt() != operatorId && r.value(1).toString().compare(name, Qt::CaseInsensitive) == 0) {
-            ShowInfo(DuplicateName);
-            return std::nullopt;
-        }
-    }
-    return name;
-}
-
 void TFormUsers::addOperator()
 {
     const std::optional<QString> typed =
         PromptService::instance().inputText(this, QStringLiteral("增加操作员"), QStringLiteral("请输入操作员姓名："));
     if (!typed)
         return;
-    const std::optional<QString> name = acceptableName(*typed, 0);
-    if (!name)
-        return;
     try {
-        storeNewOperator(*name);
+        if (!storeNewOperator(typed->trimmed()))
+            return;
     } catch (const DbError &e) {
         // Another workstation may have taken the name meanwhile.
         m_operators->cancel();
         reloadOperators();
-        if (!e.isUniqueViolation())
-            throw;
-        ShowInfo(DuplicateName);
+        ShowInfo(userMessage(e, m_operators->database()));
         return;
     }
     fillOperatorList(Select::Last);
 }
 
-// The operator and his permission rows, all disabled, together or not at all.
-void TFormUsers::storeNewOperator(const QString &name)
+// The operator and his permission rows, all disabled, together or not at all. False when the
+// operators' table refused the name (empty, too long, taken); the refusal is shown.
+bool TFormUsers::storeNewOperator(const QString &name)
 {
     Database &db = *m_operators->database();
     TransactionScope transaction(db);
     m_operators->append();
     m_operators->setValue(QStringLiteral("OperatorName"), name);
     m_operators->setValue(QStringLiteral("Password"), QStringLiteral(""));
-    m_operators->post();
+    if (!m_operators->post()) {
+        m_operators->cancel();
+        return false;
+    }
     db.execute(QStringLiteral("insert into Sys_OperatorPurview(OperatorId,InnerName,ModuleId,IsEnable) "
                               "select :OperatorId,InnerName,ModuleId,0 from Sys_Purview"),
                {{QStringLiteral("OperatorId"), m_operators->value(QStringLiteral("OperatorID"))}});
     transaction.commit();
+    return true;
 }
 
 void TFormUsers::renameOperator()
@@ -251,11 +232,9 @@ void TFormUsers::renameOperator()
         this, QStringLiteral("操作员更名"), QStringLiteral("将操作员更名为:"), item->text());
     if (!typed)
         return;
-    const std::optional<QString> name = acceptableName(*typed, id);
-    if (!name)
-        return;
-    if (updateOperator(id, QStringLiteral("OperatorName"), *name))
-        item->setText(*name);
+    const QString name = typed->trimmed();
+    if (updateOperator(id, QStringLiteral("OperatorName"), name))
+        item->setText(name);
 }
 
 // The clear text is never stored, so the dialog starts empty.
@@ -270,7 +249,8 @@ void TFormUsers::setPassword()
         updateOperator(id, QStringLiteral("Password"), PasswordHash::make(typed->trimmed()));
 }
 
-// False after the refusal when another workstation has taken the name meanwhile.
+// False after the refusal of a rule of the operators' table, or when another workstation has
+// taken the name meanwhile.
 bool TFormUsers::updateOperator(int operatorId, const QString &field, const QVariant &value)
 {
     if (!m_operators->locate(QStringLiteral("OperatorID"), operatorId))
@@ -278,15 +258,17 @@ bool TFormUsers::updateOperator(int operatorId, const QString &field, const QVar
     try {
         m_operators->edit();
         m_operators->setValue(field, value);
-        m_operators->post();
+        if (m_operators->post())
+            return true;
     } catch (const DbError &e) {
         m_operators->cancel();
         if (!e.isUniqueViolation())
             throw;
-        ShowInfo(DuplicateName);
+        ShowInfo(userMessage(e, m_operators->database()));
         return false;
     }
-    return true;
+    m_operators->cancel();
+    return false;
 }
 
 void TFormUsers::deleteOperator()

@@ -38,14 +38,13 @@ private:
     void filterModule();
 
     void addOperator();
-    void storeNewOperator(const QString &name);
+    bool storeNewOperator(const QString &name);
     void renameOperator();
     void setPassword();
     void deleteOperator();
     void enableAll();
 
     int selectedOperatorId() const;
-    std::optional<QString> acceptableName(const QString &typed, int operatorId) const;
     bool updateOperator(int operatorId, const QString &field, const QVariant &value);
 
     DataSet *m_operators;

@@ -1,9 +1,8 @@
 #include "system_data_module.h"
 
 #include "bill_numbering.h"
+#include "data_module.h"
 #include "dataset.h"
-
-#include <stdexcept>
 
 TDMXtgl::TDMXtgl(Database *db, QObject *parent) : QObject(parent), m_db(db), m_tableDefines(new DataSet(db, this))
 {
@@ -34,12 +33,4 @@ QString TDMXtgl::GetNewBillNo(const QString &tableName, const QString &field)
     return BillNumbering::getNewBillNo(*m_db, tableName, field);
 }
 
-TDMXtgl &DMXtgl()
-{
-    Database *db = Database::shared();
-    if (!db)
-        throw std::logic_error("The system data module needs the shared database.");
-    if (auto *module = db->findChild<TDMXtgl *>(QString(), Qt::FindDirectChildrenOnly))
-        return *module;
-    return *new TDMXtgl(db, db);
-}
+TDMXtgl &DMXtgl() { return dataModule<TDMXtgl>(); }

@@ -11,7 +11,7 @@ TFmBm::TFmBm(QWidget *parent) : TFormMaintenance(parent)
 
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
-    grid->setColumns({GridColumn(QStringLiteral("DeptName"), QStringLiteral("部门"), 200)});
+    grid->setColumns({GridColumn(QStringLiteral("DeptName"))});
     clientLayout()->addWidget(grid, 1);
     setMainDataSet(DMZldj().ADOQrDept());
     setGrid(grid, GridRole::Editor);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 class DataSet;
 class Database;
@@ -11,6 +10,8 @@ class Database;
 // table works on the same data set object, so a current row, a filter or a pending edit
 // set by one is seen by the others. One per database connection:
 //   DataSet *departments = DMZldj().ADOQrDept();
+// Labels, required columns, lengths and duplicate checks come from the tables'
+// descriptions (schema/masterdata_tables.cpp).
 class TDMZldj : public QObject
 {
     Q_OBJECT
@@ -19,28 +20,13 @@ public:
     explicit TDMZldj(Database *db, QObject *parent = nullptr);
 
     Database *database() const { return m_db; }
-    // "select * from Info_Dept"; before post: the duplicate check on DeptName.
+    // "select * from Info_Dept".
     DataSet *ADOQrDept() const { return m_dept; }
-
-    // The duplicate check before a post: runs `sql` with the posted row's
-    // codeField (as text, untrimmed) bound to `param`; when a row comes back whose key
-    // differs from the posted row's keyField (0 for a new row), shows `message` and stops
-    // the post silently; the row stays in insert or edit.
-    struct DuplicateCheck
-    {
-        QString sql;
-        QString param;
-        QString codeField;
-        QString keyField;
-        QString message;
-    };
-    static void refuseDuplicate(DataSet &row, const DuplicateCheck &check);
 
 private:
     Database *m_db;
     DataSet *m_dept;
 };
 
-// The master data module of the shared database, created on first use (after the login)
-// as a child of the connection, so it lives until the connection ends.
+// The master data module of the shared database.
 TDMZldj &DMZldj();

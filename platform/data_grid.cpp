@@ -320,7 +320,7 @@ void DataGrid::sortByTitle(int column)
         dataSet()->setSort(descending ? field->name() + QStringLiteral(" DESC") : field->name());
     } catch (const AbortSignal &) {
     } catch (const DbError &e) {
-        showError(e.message());
+        showError(userMessage(e, dataSet()->database()));
     }
 }
 
@@ -395,7 +395,8 @@ void DataGrid::moveDataSet(int row)
         dataSet()->setPosition(row);
     } catch (const AbortSignal &) {
     } catch (const DbError &e) {
-        showError(e.message());
+        // Moving posts the row being left.
+        showError(QStringLiteral("保存失败！\n") + userMessage(e, dataSet()->database()));
     }
     // Refused (a check stopped the post of the row being left): back to where the data set is.
     if (dataSet()->position() != row)

@@ -3,6 +3,7 @@
 #include "database_backends.h"
 
 #include <QAtomicInt>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -286,6 +287,55 @@ TableInfo Database::loadTableInfo(const QString &table)
         }
     }
     return info;
+}
+
+Q_LOGGING_CATEGORY(lcDatabase, "freight.database")
+
+QString userMessage(const DbError &error, const Database *db)
+{
+    switch (error.kind()) {
+    case DbError::Kind::UniqueViolation:
+        if (const IndexDef *index = db ? db->uniqueIndex(error.constraintName()) : nullptr)
+            return index->duplicateMessage();
+        return IndexDef{}.duplicateMessage();
+    case DbError::Kind::ForeignKeyViolation: return QStringLiteral("该记录已被使用");
+    case DbError::Kind::InvalidInput: return error.message();
+    case DbError::Kind::NotNullViolation: return QStringLiteral("有必须输入的内容没有输入！");
+    case DbError::Kind::Connection:
+        qCWarning(lcDatabase) << error.message();
+        return QStringLiteral("与数据库的连接中断，请检查网络或数据库服务器。");
+    default:
+        qCWarning(lcDatabase) << error.message();
+        return QStringLiteral("数据库操作出错，详细信息已记入程序日志。");
+    }
+}
+
+void Database::registerTables(const QList<TableDef> &tables)
+{
+    QStringList names;
+    for (const TableDef &t : tables) {
+        m_tableDefs[t.name.toLower()] = t;
+        names << t.name;
+        for (const ColumnDef &c : t.columns)
+            names << c.name;
+    }
+    addNameSpellings(names);
+}
+
+const TableDef *Database::tableDef(const QString &table) const
+{
+    const auto it = m_tableDefs.find(table.toLower());
+    return it == m_tableDefs.end() ? nullptr : &it->second;
+}
+
+const IndexDef *Database::uniqueIndex(const QString &constraint) const
+{
+    if (constraint.isEmpty())
+        return nullptr;
+    for (const auto &[name, table] : m_tableDefs)
+        if (const IndexDef *i = table.index(constraint); i && i->unique)
+            return i;
+    return nullptr;
 }
 
 void Database::addNameSpellings(const QStringList &names)

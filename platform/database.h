@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "row_codec.h"
 #include "sql_dialect.h"
+#include "table_definition.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -115,6 +117,14 @@ public:
     bool tableExists(const QString &table);
     void forgetTableInfo() { m_tableInfo.clear(); }
 
+    // The program's table descriptions; registering also teaches the connection how the
+    // schema spells its names.
+    void registerTables(const QList<TableDef> &tables);
+    // Null for a table that was not registered.
+    const TableDef *tableDef(const QString &table) const;
+    // The unique index of a registered table that the server names `constraint`.
+    const IndexDef *uniqueIndex(const QString &constraint) const;
+
     // Spelling of column names for servers that fold names to lower case.
     void addNameSpellings(const QStringList &names);
     QString spelled(const QString &name) const;
@@ -137,8 +147,14 @@ private:
     bool m_inTransaction = false;
     QHash<QString, TableInfo> m_tableInfo;
     QHash<QString, QString> m_spellings;
+    std::map<QString, TableDef> m_tableDefs; // by lower-case name; entries never move
     QHash<const void *, Drainer> m_pendingReaders;
 };
+
+// What a clerk is told of a failed statement, in Chinese: a duplicate names the rule of the
+// violated unique index, a reference says the record is in use; other server texts go to the
+// program's log (category "freight.database"), never to the clerk.
+QString userMessage(const DbError &error, const Database *db = Database::shared());
 
 // Begins a transaction unless one is open; commits on commit(), rolls back on
 // destruction otherwise. Only the scope that began the transaction ends it.

@@ -78,6 +78,12 @@ QString violatedIndex(sqlite3 *db, const QString &message)
     const qsizetype at = message.indexOf(marker);
     if (at < 0)
         return {};
+    // An index over expressions (lower(name)) is named by SQLite itself.
+    const QString indexMarker = QStringLiteral("index '");
+    if (message.mid(at + marker.size()).startsWith(indexMarker)) {
+        const qsizetype from = at + marker.size() + indexMarker.size();
+        return message.mid(from, message.indexOf(u'\'', from) - from);
+    }
     QStringList cols = message.mid(at + marker.size()).split(QStringLiteral(", "));
     QString table;
     for (QString &c : cols) {

@@ -206,6 +206,41 @@ void DataSet::bindColumns(const QVector<ColumnInfo> &columns)
         m_fieldIndex.insert(m_fields[size_t(i)]->name().toLower(), i);
     }
     m_columnCount = int(columns.size());
+    applyTableDef();
+}
+
+const TableDef *DataSet::tableDef() const
+{
+    return m_db && storesOnServer() ? m_db->tableDef(updateTable()) : nullptr;
+}
+
+// Labels, sizes, formats, rules and coded texts come from the table's description unless
+// the program set them on the field itself.
+void DataSet::applyTableDef()
+{
+    const TableDef *table = tableDef();
+    if (!table)
+        return;
+    for (auto &f : m_fields) {
+        const ColumnDef *c = f->kind() == Field::Kind::Data ? table->column(f->name()) : nullptr;
+        f->m_definition = c;
+        if (!c)
+            continue;
+        if (f->displayLabel() == f->name() && !c->label.isEmpty())
+            f->setDisplayLabel(c->label);
+        if (c->type == ColumnType::Text)
+            f->size = c->size;
+        if (f->displayFormat.isEmpty())
+            f->displayFormat = c->format;
+        if (f->displayWidth == 0)
+            f->displayWidth = c->displayWidth;
+        f->required = f->required || c->required;
+        f->readOnly = f->readOnly || c->readOnly;
+        if (!c->codes.isEmpty() && !f->onGetText) {
+            f->onGetText = [c](const Field &, const QVariant &v) { return c->textOfCode(v); };
+            f->onSetText = [c](const Field &, const QString &text) { return c->codeOfText(text); };
+        }
+    }
 }
 
 void DataSet::disableControls() { ++m_disableCount; }
@@ -229,7 +264,11 @@ void DataSet::setMaster(DataSet *master, const QList<QPair<QString, QString>> &p
     for (const auto &c : m_masterConnections)
         disconnect(c);
     m_masterConnections.clear();
+    if (m_master)
+        m_master->m_details.removeAll(this);
     m_master = master;
+    if (master)
+        master->m_details << this;
     m_masterLinks = paramToMasterField;
     if (!master)
         return;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class RecordFilter;
@@ -49,6 +50,8 @@ public:
     // statement's first "from" and the table's primary key.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
     QString updateTable() const;
+    // The description of the table that posts write to; null when it has none.
+    const TableDef *tableDef() const;
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
@@ -121,7 +124,8 @@ public:
     bool controlsDisabled() const { return m_disableCount > 0; }
 
     // Detail binding: on every move of the master, the named parameters take the
-    // master's field values and this data set re-opens.
+    // master's field values and this data set re-opens. A pending edit of the detail is
+    // posted before the master moves; a refused post stops the move and keeps the edit.
     void setMaster(DataSet *master, const QList<QPair<QString, QString>> &paramToMasterField);
 
     // Row access for views: rows read so far, by position.
@@ -174,6 +178,9 @@ private:
     QVariant rowValue(qsizetype storeRow, const Field &f) const;
     QVariant lookupValue(const Field &f, const QVariant &key) const;
     void bindColumns(const QVector<ColumnInfo> &columns);
+    void applyTableDef();
+    std::optional<QString> ruleRefusal() const;
+    std::optional<QString> duplicateRefusal(const TableDef &table) const;
     void takeRows(std::vector<QByteArray> &rows);
     void ensureFetched(qsizetype count);
     void releaseCursor();
@@ -234,6 +241,7 @@ private:
     QPointer<DataSet> m_master;
     QList<QPair<QString, QString>> m_masterLinks;
     QList<QMetaObject::Connection> m_masterConnections;
+    QList<QPointer<DataSet>> m_details;
 
     mutable QHash<const Field *, QHash<QString, QVariant>> m_lookupCache;
 };

@@ -1,5 +1,7 @@
 #include "dataset.h"
 
+#include "prompt_service.h"
+
 // ---- editing ---------------------------------------------------------------
 
 void DataSet::setState(State s)
@@ -95,6 +97,10 @@ bool DataSet::post()
         if (beforePost)
             beforePost(*this);
     } catch (const AbortSignal &) {
+        return false;
+    }
+    if (const std::optional<QString> refusal = ruleRefusal()) {
+        PromptService::instance().information(nullptr, *refusal);
         return false;
     }
     for (;;) {

@@ -216,7 +216,7 @@ bool DataSetModel::writeCell(const QModelIndex &index, const std::function<void(
     } catch (const AbortSignal &) {
         return false;
     } catch (const DbError &e) {
-        emit editFailed(e.message());
+        emit editFailed(QStringLiteral("保存失败！\n") + userMessage(e, m_dataSet->database()));
         return false;
     }
 }

@@ -10,11 +10,16 @@ void DataSet::checkActive() const
         usageError(QStringLiteral("Cannot perform this operation on a closed dataset."));
 }
 
+// Before the current row changes: the pending edit of this row and of its details' rows is
+// posted; a refused post keeps every edit and stops the move.
 void DataSet::checkBrowseMode()
 {
     checkActive();
     if (isEditing() && !post())
         throw AbortSignal{};
+    for (const QPointer<DataSet> &detail : std::as_const(m_details))
+        if (detail && detail->isEditing() && !detail->post())
+            throw AbortSignal{};
 }
 
 void DataSet::scrolled()

@@ -8,7 +8,8 @@
 class DbError : public std::runtime_error
 {
 public:
-    enum class Kind { Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage };
+    // InvalidInput: a typed text the field cannot take; its message is for the clerk.
+    enum class Kind { Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, InvalidInput };
 
     explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},
                      const QString &nativeCode = {})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "row_codec.h"
+#include "table_definition.h"
 
 #include <QDateTime>
 #include <QString>
@@ -64,6 +65,10 @@ public:
     QString lookupKeyField;
     QString lookupResultField;
 
+    // The column of the data set's table that this field shows; null for fields of a
+    // statement's own (joined columns, calculations) and for in-memory tables.
+    const ColumnDef *definition() const { return m_definition; }
+
     // Text of a value as this field shows it.
     QString formatValue(const QVariant &value) const;
 
@@ -76,6 +81,7 @@ private:
     QString m_label;
     int m_index = -1;
     int m_column = -1; // position in the stored row; -1 for fields without storage
+    const ColumnDef *m_definition = nullptr;
 };
 
 // Delphi-style display formats as the system's windows give them.

@@ -12,21 +12,12 @@ void create(Database &db, const NewDatabaseOptions &options)
     for (const TableDef &t : allTables())
         for (const QString &sql : t.createStatements(db.dialect()))
             db.execute(sql);
-    registerSpellings(db);
+    registerTables(db);
     db.forgetTableInfo();
     insertSystemRows(db, options);
     tx.commit();
 }
 
-void registerSpellings(Database &db)
-{
-    QStringList names;
-    for (const TableDef &t : allTables()) {
-        names << t.name;
-        for (const ColumnDef &c : t.columns)
-            names << c.name;
-    }
-    db.addNameSpellings(names);
-}
+void registerTables(Database &db) { db.registerTables(allTables()); }
 
 } // namespace Schema

@@ -23,6 +23,6 @@ namespace Schema {
 bool isInitialised(Database &db);
 // Creates every table with its standard rows, in one transaction.
 void create(Database &db, const NewDatabaseOptions &options);
-// Tells the connection how the schema spells its column names.
-void registerSpellings(Database &db);
+// Tells the connection the program's tables: their descriptions and how they spell names.
+void registerTables(Database &db);
 } // namespace Schema

@@ -8,7 +8,9 @@ DURATION=${1:-600}
 BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
 OUT=${FUZZ_OUT:-$ROOT/fuzz-out}
 
-cmake -S "$ROOT/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+LAUNCHER=()
+command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$ROOT/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
 cmake --build "$BUILD" -j2 --target ept_fuzz
 mkdir -p "$OUT/corpus" "$OUT/crashes"
 cp -n "$ROOT"/fuzz/seeds/*.ept "$OUT/corpus/"

@@ -29,3 +29,4 @@ as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w \
 
 export TEST_PG_HOST=127.0.0.1 TEST_PG_PORT=$PGPORT TEST_PG_USER=postgres
 ctest --output-on-failure --timeout 900 ${CTEST_ARGS:-}
+

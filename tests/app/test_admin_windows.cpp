@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include "test_main.h"
+
 #include <QtTest>
 
 // The windows of the system menu over a new database: about, company data, system log.
@@ -184,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AdminWindowsTest)
+FREIGHT_TEST_MAIN(AdminWindowsTest)
 #include "test_admin_windows.moc"

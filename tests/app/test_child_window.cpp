@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include "test_main.h"
+
 #include <QtTest>
 
 // TFormBaseChild: a child window inside the main window's area, or a modal picker.
@@ -259,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChildWindowTest)
+FREIGHT_TEST_MAIN(ChildWindowTest)
 #include "test_child_window.moc"

@@ -5,6 +5,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include "test_main.h"
+
 #include <QtTest>
 
 // Editors bound to an in-memory table with two stored rows.
@@ -186,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorBindingTest)
+FREIGHT_TEST_MAIN(EditorBindingTest)
 #include "test_editor_binding.moc"

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include "test_main.h"
+
 #include <QtTest>
 
 // Operators: ADMIN (Adm1n), Zhang (Secret), 李四 (no password), aDmIn (Other1).
@@ -149,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LoginTest)
+FREIGHT_TEST_MAIN(LoginTest)
 #include "test_login.moc"

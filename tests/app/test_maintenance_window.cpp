@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include "child_window_host.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 
 // The standard maintenance window, driven through its tool buttons, over a table of its own.
@@ -92,6 +94,7 @@ public:
     }
     void confirmAll() { ++confirmations; }
 
+    using TFormMaintenance::addDetailDataSet;
     using TFormMaintenance::setClosesSharedDataSet;
     using TFormMaintenance::setReportRefusedSave;
 
@@ -302,7 +305,7 @@ private slots:
         click(Command::Add);
         type(w->code, "A2");
         click(Command::Save);
-        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("保存失败！")});
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("保存失败！\n该记录已存在，不能重复输入！")});
         QCOMPARE(w->items->state(), DataSet::State::Insert);
         QCOMPARE(rows(), 3);
     }
@@ -362,7 +365,8 @@ private slots:
         m_prompts->answers.enqueue(Answer::Yes);
         click(Command::Delete);
         w->items->beforeDelete = nullptr;
-        QCOMPARE(m_prompts->lastText(), QStringLiteral("删除失败！"));
+        // The server's own text goes to the log, never to the clerk.
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("删除失败！\n数据库操作出错，详细信息已记入程序日志。"));
         QCOMPARE(rows(), 3);
     }
 
@@ -468,7 +472,8 @@ private slots:
         click(Command::Close);
         ChildWindowHost::settle();
         QVERIFY(w);
-        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("是否保存所做的修改？"), QStringLiteral("保存失败！")}));
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("是否保存所做的修改？"),
+                                                  QStringLiteral("保存失败！\n该记录已存在，不能重复输入！")}));
         QCOMPARE(w->items->state(), DataSet::State::Insert);
         QCOMPARE(w->code->text(), QStringLiteral("A3"));
     }
@@ -505,6 +510,60 @@ private slots:
         QVERIFY(picker->execPicker());
         QVERIFY(shared.isActive());
         QCOMPARE(shared.value("Code").toString(), QStringLiteral("A2"));
+    }
+
+    void closingLeavesADataSetThatAnotherWindowUses()
+    {
+        DataSet shared(db);
+        shared.setSql("select * from PatternItem");
+        auto *first = new ItemsWindow(&shared, nullptr);
+        ChildWindows::add(first);
+        auto *second = new ItemsWindow(&shared, nullptr);
+        ChildWindows::add(second);
+        QVERIFY(shared.isActive());
+        first->close();
+        ChildWindowHost::settle();
+        QVERIFY(shared.isActive());
+        QVERIFY(!second->grid->model()->index(0, 0).data().toString().isEmpty());
+        second->close();
+        ChildWindowHost::settle();
+        QVERIFY(!shared.isActive());
+    }
+
+    // A detail edited in the same window: posted, cancelled and asked about with the main rows.
+    void detailDataSetGoesWithTheMainOne()
+    {
+        DataSet detail(db);
+        detail.setSql("select * from PatternItem where ItemId = :id");
+        detail.setMaster(w->items, {{"id", "ItemId"}});
+        w->addDetailDataSet(&detail);
+        detail.open();
+        QVERIFY(detail.locate("Code", "A1"));
+
+        detail.edit();
+        detail.setValue("Name", QStringLiteral("甲一"));
+        QVERIFY(enabled(Command::Save));
+        QVERIFY(!enabled(Command::Next));
+        click(Command::Save);
+        QCOMPARE(detail.state(), DataSet::State::Browse);
+        QCOMPARE(rows(QStringLiteral("Name = '甲一'")), 1);
+
+        detail.edit();
+        detail.setValue("Name", QStringLiteral("甲二"));
+        click(Command::Cancel);
+        QCOMPARE(detail.state(), DataSet::State::Browse);
+        QCOMPARE(detail.value("Name").toString(), QStringLiteral("甲一"));
+
+        detail.edit();
+        detail.setValue("Name", QStringLiteral("甲三"));
+        m_prompts->answers.enqueue(Answer::Cancel);
+        click(Command::Close);
+        ChildWindowHost::settle();
+        QVERIFY(w);
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("是否保存所做的修改？")});
+        QCOMPARE(detail.value("Name").toString(), QStringLiteral("甲三"));
+        detail.cancel();
+        detail.setMaster(nullptr, {});
     }
 
     void searchSaysTheSearchWindowIsNotInstalled()
@@ -589,5 +648,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MaintenanceWindowTest)
+FREIGHT_TEST_MAIN(MaintenanceWindowTest)
 #include "test_maintenance_window.moc"

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include "child_window_host.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 
 // "系统表单定义": the number series edited in the grid, and the system data module.
@@ -207,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(NumberingWindowTest)
+FREIGHT_TEST_MAIN(NumberingWindowTest)
 #include "test_numbering_window.moc"

@@ -17,6 +17,8 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include "test_main.h"
+
 #include <QtTest>
 
 using Answer = PromptService::Answer;
@@ -478,5 +480,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OperatorsWindowTest)
+FREIGHT_TEST_MAIN(OperatorsWindowTest)
 #include "test_operators_window.moc"

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "test_main.h"
+
 #include <QtTest>
 
 // Operators: ADMIN (Adm1n), Zhang (Secret), 李四 (no password).
@@ -154,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PasswordWindowTest)
+FREIGHT_TEST_MAIN(PasswordWindowTest)
 #include "test_password_window.moc"

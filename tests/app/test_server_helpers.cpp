@@ -2,6 +2,8 @@
 #include "dataset.h"
 #include "test_database.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 
 class ServerHelpersTest : public QObject
@@ -44,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ServerHelpersTest)
+FREIGHT_TEST_MAIN(ServerHelpersTest)
 #include "test_server_helpers.moc"

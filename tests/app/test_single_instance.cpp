@@ -1,6 +1,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "test_main.h"
+
 #include <QtTest>
 
 // The real program holds the machine; a second copy (the program's start-up with scripted
@@ -72,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SingleInstanceTest)
+FREIGHT_TEST_MAIN(SingleInstanceTest)
 #include "test_single_instance.moc"

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include "test_main.h"
+
 #include <QtTest>
 
 namespace {
@@ -243,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StartupTest)
+FREIGHT_TEST_MAIN(StartupTest)
 #include "test_startup.moc"

@@ -19,15 +19,17 @@
 #include <QToolButton>
 #include "child_window_host.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 
 // "部门": the worked example of the maintenance window, its duplicate check and picker mode.
 namespace {
-// Types text key by key, as the keyboard or an input method delivers it.
+// Types text character by character, as the keyboard or an input method delivers it.
 void typeText(QWidget *editor, const QString &text)
 {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (char32_t c : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
 }
 
 // A double click as the window system delivers it: press, release, double click, release.
@@ -212,6 +214,55 @@ private slots:
         QCOMPARE(count(quoted), 1);
     }
 
+    // The grid has no editors to check: the table's own rules refuse the row.
+    void tableRulesRefuseInTheGrid_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << QStringLiteral("请输入部门！");
+        QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("请输入部门！");
+        QTest::newRow("over-long") << QString(65, QChar(0x90e8)) << QStringLiteral("部门最多只能输入64个字符！");
+        // Characters outside the Basic Multilingual Plane count once, as the databases count them.
+        QTest::newRow("astral over-long") << QString::fromUcs4(std::u32string(65, U'\U00020000').c_str(), 65)
+                                          << QStringLiteral("部门最多只能输入64个字符！");
+    }
+
+    void tableRulesRefuseInTheGrid()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        click(Command::Add);
+        if (!name.isEmpty())
+            typeName(w->grid(), name);
+        click(Command::Save);
+        QCOMPARE(m_prompts->texts(), (QStringList{message, QStringLiteral("保存失败！")}));
+        QCOMPARE(depts()->state(), DataSet::State::Insert);
+        QCOMPARE(db->scalar("select count(*) from Info_Dept").toInt(), 3);
+    }
+
+    // Another workstation may store the same name between the check and the write: the
+    // unique index refuses it, and the clerk reads the table's own message, not the server's.
+    void serverRefusalSaysTheTablesMessage()
+    {
+        try {
+            addDept(QStringLiteral("车队"));
+            QFAIL("the unique index let a duplicate in");
+        } catch (const DbError &e) {
+            QVERIFY(e.isUniqueViolation());
+            QCOMPARE(userMessage(e, db), QStringLiteral("您已输入此部门！"));
+        }
+    }
+
+    void longestNameIsStored()
+    {
+        const QString longest = QString::fromUcs4(std::u32string(64, U'\U00020000').c_str(), 64);
+        click(Command::Add);
+        typeName(w->grid(), longest);
+        click(Command::Save);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+        QCOMPARE(count(longest), 1);
+    }
+
     void moduleRuleWithoutAWindow()
     {
         w->close();
@@ -335,5 +386,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DepartmentsTest)
+FREIGHT_TEST_MAIN(DepartmentsTest)
 #include "test_departments.moc"

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include "test_main.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -374,7 +376,7 @@ private slots:
         QVERIFY(!m_grid->model()->setData(cell(0, AmountColumn), "abc"));
         QCOMPARE(m_prompts->shown.size(), 1);
         QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("error"));
-        QVERIFY(m_prompts->lastText().contains("abc"));
+        QVERIFY(m_prompts->lastText().contains(QStringLiteral("“abc”不是有效的数字。")));
         QCOMPARE(m_table->value("Amount").toDouble(), 3.0);
     }
 
@@ -536,5 +538,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DataGridTest)
+FREIGHT_TEST_MAIN(DataGridTest)
 #include "test_data_grid.moc"

@@ -1,6 +1,8 @@
 #include "database.h"
 #include "test_database.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 
 class DatabaseTest : public QObject
@@ -84,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DatabaseTest)
+FREIGHT_TEST_MAIN(DatabaseTest)
 #include "test_database.moc"

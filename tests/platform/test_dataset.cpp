@@ -2,6 +2,8 @@
 #include "test_database.h"
 
 #include <QSignalSpy>
+#include "test_main.h"
+
 #include <QtTest>
 
 class DataSetTest : public QObject
@@ -319,6 +321,22 @@ private slots:
         master.next();
         QCOMPARE(detail.recordCount(), 2);
         QCOMPARE(detail.value("Note").toString(), QStringLiteral("mC00002"));
+
+        // A pending detail edit is posted before the master moves, never dropped ...
+        detail.edit();
+        detail.setValue("Note", "edited");
+        master.prior();
+        QCOMPARE(db->scalar("select count(*) from Notes where Note = 'edited'").toInt(), 1);
+        QCOMPARE(detail.value("Note").toString(), QStringLiteral("nC00001"));
+        // ... and a refused post keeps the edit and the master where they are.
+        detail.beforePost = [](DataSet &) { DataSet::abort(); };
+        detail.edit();
+        detail.setValue("Note", "refused");
+        QVERIFY_THROWS_EXCEPTION(AbortSignal, master.next());
+        QCOMPARE(master.value("Code").toString(), QStringLiteral("C00001"));
+        QCOMPARE(detail.state(), DataSet::State::Edit);
+        QCOMPARE(detail.value("Note").toString(), QStringLiteral("refused"));
+        detail.cancel();
     }
 
     void lookupCalculatedAndTextConversions()
@@ -376,5 +394,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DataSetTest)
+FREIGHT_TEST_MAIN(DataSetTest)
 #include "test_dataset.moc"

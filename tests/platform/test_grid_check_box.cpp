@@ -3,6 +3,8 @@
 #include "grid_delegate.h"
 #include "scripted_prompts.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -183,5 +185,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GridCheckBoxTest)
+FREIGHT_TEST_MAIN(GridCheckBoxTest)
 #include "test_grid_check_box.moc"

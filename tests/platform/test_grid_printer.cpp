@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include "test_main.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -247,5 +249,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GridPrinterTest)
+FREIGHT_TEST_MAIN(GridPrinterTest)
 #include "test_grid_printer.moc"

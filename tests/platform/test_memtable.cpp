@@ -1,6 +1,8 @@
 #include "dataset.h"
 
 #include <QSignalSpy>
+#include "test_main.h"
+
 #include <QtTest>
 
 class MemTableTest : public QObject
@@ -65,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MemTableTest)
+FREIGHT_TEST_MAIN(MemTableTest)
 #include "test_memtable.moc"

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 #include <QtEndian>
+#include "test_main.h"
+
 #include <QtTest>
 
 using Builder = void (*)(TReportControl &);
@@ -406,5 +408,5 @@ void TestEptFormat::gbkReplacements()
     QCOMPARE(gbk::decode("\xFF" "A"), QStringLiteral("?A"));
 }
 
-QTEST_MAIN(TestEptFormat)
+FREIGHT_TEST_MAIN(TestEptFormat)
 #include "tst_ept_format.moc"

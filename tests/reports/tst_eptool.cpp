@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "test_main.h"
+
 #include <QtTest>
 
 namespace {
@@ -128,5 +130,5 @@ void TestEptool::refusesBadFiles()
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("bad.png"))));
 }
 
-QTEST_MAIN(TestEptool)
+FREIGHT_TEST_MAIN(TestEptool)
 #include "tst_eptool.moc"

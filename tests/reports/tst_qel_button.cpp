@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include "test_main.h"
+
 #include <QtTest>
 
 namespace {
@@ -309,5 +311,5 @@ void TestQelButton::modalResultBeforeClickHandlers()
     QCOMPARE(resultSeen, QDialog::Accepted + 5);
 }
 
-QTEST_MAIN(TestQelButton)
+FREIGHT_TEST_MAIN(TestQelButton)
 #include "tst_qel_button.moc"

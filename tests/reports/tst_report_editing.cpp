@@ -2,6 +2,8 @@
 #include "report_fixtures.h"
 
 #include <QPageSize>
+#include "test_main.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -275,5 +277,5 @@ void TestReportEditing::clearCellText()
     QCOMPARE(describeReport(r), QStringLiteral("100:a 100 | 100A | 100a"));
 }
 
-QTEST_MAIN(TestReportEditing)
+FREIGHT_TEST_MAIN(TestReportEditing)
 #include "tst_report_editing.moc"

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include "test_main.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -616,5 +618,5 @@ void TestReportEditor::showModalReturnsWhenClosed()
     QVERIFY(!w.isVisible());
 }
 
-QTEST_MAIN(TestReportEditor)
+FREIGHT_TEST_MAIN(TestReportEditor)
 #include "tst_report_editor.moc"

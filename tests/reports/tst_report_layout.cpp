@@ -1,6 +1,8 @@
 #include "report_fixtures.h"
 
 #include <QPrinterInfo>
+#include "test_main.h"
+
 #include <QtTest>
 
 namespace {
@@ -348,5 +350,5 @@ void TestReportLayout::replaceText()
     QCOMPARE(texts, after);
 }
 
-QTEST_MAIN(TestReportLayout)
+FREIGHT_TEST_MAIN(TestReportLayout)
 #include "tst_report_layout.moc"

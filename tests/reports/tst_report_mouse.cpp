@@ -3,6 +3,8 @@
 
 #include <QContextMenuEvent>
 #include <QPlainTextEdit>
+#include "test_main.h"
+
 #include <QtTest>
 
 namespace {
@@ -292,5 +294,5 @@ void TestReportMouse::rightClickSelects()
     QCOMPARE(positionsOf(r.SelectedCells()), QStringList{"1.2"});
 }
 
-QTEST_MAIN(TestReportMouse)
+FREIGHT_TEST_MAIN(TestReportMouse)
 #include "tst_report_mouse.moc"

@@ -8,6 +8,8 @@
 #include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "test_main.h"
+
 #include <QtTest>
 
 namespace {
@@ -360,5 +362,5 @@ void TestReportPainting::printPageWritesOnePdfPage()
     QVERIFY(!darkNear(page, QPoint(2 * 127, 2 * 97)));
 }
 
-QTEST_MAIN(TestReportPainting)
+FREIGHT_TEST_MAIN(TestReportPainting)
 #include "tst_report_painting.moc"

@@ -1,5 +1,7 @@
 #include "report_description.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 
 // The placeholders bill printing fills in the waybill template; whole-cell ones must be a cell's entire text.
@@ -44,5 +46,5 @@ void TestShippedTemplates::waybillHasEveryPlaceholder()
     QCOMPARE(found, 1);
 }
 
-QTEST_MAIN(TestShippedTemplates)
+FREIGHT_TEST_MAIN(TestShippedTemplates)
 #include "tst_shipped_templates.moc"

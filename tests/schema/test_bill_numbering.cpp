@@ -5,6 +5,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include "test_main.h"
+
 #include <QtTest>
 
 class BillNumberingTest : public QObject
@@ -85,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BillNumberingTest)
+FREIGHT_TEST_MAIN(BillNumberingTest)
 #include "test_bill_numbering.moc"

@@ -3,6 +3,8 @@
 #include "schema.h"
 #include "test_database.h"
 
+#include "test_main.h"
+
 #include <QtTest>
 
 class SchemaTest : public QObject
@@ -62,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SchemaTest)
+FREIGHT_TEST_MAIN(SchemaTest)
 #include "test_schema.moc"

@@ -3,6 +3,8 @@
 #include "test_database.h"
 
 #include <QTemporaryDir>
+#include "test_main.h"
+
 #include <QtTest>
 
 class BackupRestoreTest : public QObject
@@ -62,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BackupRestoreTest)
+FREIGHT_TEST_MAIN(BackupRestoreTest)
 #include "test_backup_restore.moc"

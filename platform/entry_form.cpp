@@ -1,0 +1,155 @@
+#include "entry_form.h"
+
+#include "dataset.h"
+#include "editor_binding.h"
+#include "table_definition.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList entryColumns(const TableDef &table, const QStringList &named)
+{
+    if (!named.isEmpty())
+        return named;
+    QStringList all;
+    for (const ColumnDef &c : table.columns)
+        if (c.type != ColumnType::Identity)
+            all << c.name;
+    return all;
+}
+
+QGridLayout *formGrid(QWidget *page)
+{
+    auto *grid = new QGridLayout(page);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setContentsMargins(12, 12, 12, 12);
+    return grid;
+}
+
+// The next free cell of a form grid: caption in an even column, editor beside it.
+void addRow(QGridLayout *grid, int formColumns, QLabel *caption, QWidget *editor)
+{
+    const int pairs = grid->property("freightPairs").toInt();
+    grid->setProperty("freightPairs", pairs + 1);
+    const int row = pairs / formColumns, column = (pairs % formColumns) * 2;
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setBuddy(editor);
+    grid->addWidget(caption, row, column);
+    grid->addWidget(editor, row, column + 1);
+    grid->setColumnStretch(column + 1, 1);
+    grid->setRowStretch(row + 1, 1);
+    grid->setRowStretch(row, 0);
+}
+
+} // namespace
+
+EntryForm::EntryForm(DataSet *dataSet, const TableDef &table, const QStringList &columns, int formColumns,
+                     QWidget *parent)
+    : QWidget(parent), m_dataSet(dataSet), m_formColumns(qMax(1, formColumns))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const QString &name : entryColumns(table, columns)) {
+        const ColumnDef *c = table.column(name);
+        if (!c)
+            continue;
+        QWidget *editor = makeEditor(*c);
+        editor->setObjectName(c->name);
+        m_editors.insert(c->name.toLower(), editor);
+        QWidget *page = pageFor(c->group);
+        addRow(static_cast<QGridLayout *>(page->layout()), m_formColumns, new QLabel(c->displayLabel()), editor);
+    }
+}
+
+QWidget *EntryForm::pageFor(const QString &group)
+{
+    if (QWidget *page = m_pages.value(group))
+        return page;
+    const QString tab = group.section(u'/', 0, 0);
+    const QString box = group.section(u'/', 1);
+    QWidget *page = nullptr;
+    if (group.isEmpty()) {
+        page = new QWidget;
+        formGrid(page);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, page);
+    } else {
+        auto *tabs = findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!tabs) {
+            tabs = new QTabWidget(this);
+            layout()->addWidget(tabs);
+        }
+        QWidget *tabPage = m_pages.value(tab + u'\x1f');
+        if (!tabPage) {
+            tabPage = new QWidget;
+            new QVBoxLayout(tabPage);
+            tabs->addTab(tabPage, tab);
+            m_pages.insert(tab + u'\x1f', tabPage);
+        }
+        if (box.isEmpty()) {
+            page = new QWidget;
+        } else {
+            page = new QGroupBox(box);
+        }
+        formGrid(page);
+        static_cast<QVBoxLayout *>(tabPage->layout())->addWidget(page);
+    }
+    m_pages.insert(group, page);
+    return page;
+}
+
+QWidget *EntryForm::makeEditor(const ColumnDef &c)
+{
+    EditorBinding *binding = nullptr;
+    if (!c.codes.isEmpty()) {
+        auto *box = new QComboBox;
+        QStringList texts;
+        for (const CodedValue &v : c.codes)
+            texts << v.text;
+        binding = EditorBinding::dropDown(box, m_dataSet, c.name, texts);
+    } else if (c.lookup.isValid()) {
+        auto *list = new DataSet(m_dataSet->database(), this);
+        list->setSql(QStringLiteral("select %1, %2 from %3 order by %2").arg(c.lookup.keyColumn, c.lookup.resultColumn, c.lookup.table));
+        list->setReadOnly(true);
+        list->open();
+        binding = EditorBinding::lookupList(new QComboBox, m_dataSet, c.name, list, c.lookup.keyColumn, c.lookup.resultColumn);
+    } else {
+        switch (c.type) {
+        case ColumnType::LongText: binding = EditorBinding::memo(new QPlainTextEdit, m_dataSet, c.name); break;
+        case ColumnType::DateTime: binding = EditorBinding::date(new QDateEdit, m_dataSet, c.name); break;
+        case ColumnType::Integer:
+        case ColumnType::Float:
+        case ColumnType::Bit:
+        case ColumnType::Identity: binding = EditorBinding::number(new QLineEdit, m_dataSet, c.name); break;
+        case ColumnType::Text: {
+            auto *box = new QLineEdit;
+            if (c.size > 0)
+                box->setMaxLength(c.size);
+            binding = EditorBinding::text(box, m_dataSet, c.name);
+            break;
+        }
+        }
+    }
+    if (c.required)
+        binding->required(c.missingMessage());
+    if (c.readOnly)
+        binding->setReadOnly(true);
+    else
+        binding->tagged(1);
+    return binding->editor();
+}
+
+EditorBinding *EntryForm::binding(const QString &column) const
+{
+    const QWidget *e = editor(column);
+    return e ? EditorBinding::of(e) : nullptr;
+}

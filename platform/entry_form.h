@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QStringList>
+#include <QWidget>
+
+class DataSet;
+class EditorBinding;
+struct ColumnDef;
+struct TableDef;
+
+// An entry area made from a table's description: for each named column its caption and a
+// bound editor of the column's kind (text, number, date, memo, coded list, lookup list),
+// with the column's required message and length; columns with a group go to the group's
+// tab ("tab" or "tab/box"). Editors follow the edit state of the data set (tag 1), or are
+// display-only for read-only columns. The window keeps to its own layout around it.
+//
+//   auto *entry = new EntryForm(companies, *db.tableDef("Sys_Company"), {"Name", "Manager", "Tel"});
+//   clientLayout()->addWidget(entry);
+class EntryForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // columns: in the order of entry; empty: every column but the identity key.
+    // formColumns: how many caption-editor pairs sit side by side.
+    EntryForm(DataSet *dataSet, const TableDef &table, const QStringList &columns = {}, int formColumns = 1,
+              QWidget *parent = nullptr);
+
+    QWidget *editor(const QString &column) const { return m_editors.value(column.toLower()); }
+    EditorBinding *binding(const QString &column) const;
+
+private:
+    QWidget *makeEditor(const ColumnDef &column);
+    QWidget *pageFor(const QString &group);
+
+    DataSet *m_dataSet;
+    int m_formColumns;
+    QHash<QString, QWidget *> m_editors;
+    QHash<QString, QWidget *> m_pages;
+};
