@@ -24,6 +24,8 @@ QHash<QString, QVariant> normalisedParams(const SqlParams &params)
 {
     QHash<QString, QVariant> out;
     for (auto it = params.begin(); it != params.end(); ++it) {
+        if (it.value().typeId() == QMetaType::QString && it.value().toString().contains(QChar(0)))
+            throw DbError(QStringLiteral("文字中含有空字符（NUL），数据库不能保存。"), DbError::Kind::InvalidValue);
         QString key = it.key().toLower();
         if (key.startsWith(u':'))
             key.remove(0, 1);
@@ -56,7 +58,6 @@ void Database::open(const ConnectionSettings &s)
     QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", m_connectionName);
     if (sqlite) {
         db.setDatabaseName(s.file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {
         db.setHostName(s.host);
         db.setPort(s.port);
@@ -73,12 +74,14 @@ void Database::open(const ConnectionSettings &s)
         throw DbError(message, DbError::Kind::Connection);
     }
     if (sqlite) {
-        m_backend = makeSqliteBackend(nativeHandle<sqlite3>(db, "sqlite3*"));
+        m_backend = makeSqliteBackend(nativeHandle<sqlite3>(db, "sqlite3*"), s.lockWaitMs);
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
         m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "conn*"));
         execute(QStringLiteral("SET client_min_messages TO warning"));
+        execute(QStringLiteral("select set_config('lock_timeout', :ms, false)"),
+                {{QStringLiteral("ms"), QString::number(s.lockWaitMs)}});
     }
 }
 

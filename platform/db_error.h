@@ -8,7 +8,11 @@
 class DbError : public std::runtime_error
 {
 public:
-    enum class Kind { Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage };
+    // Busy: another connection held a lock longer than this connection waits for one.
+    // InvalidValue: a value the database cannot store; the message is meant for the user.
+    enum class Kind {
+        Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, Busy, InvalidValue
+    };
 
     explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},
                      const QString &nativeCode = {})
