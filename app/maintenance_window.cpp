@@ -39,6 +39,16 @@ bool RunTransactional(const QString &failureMessage, const std::function<void()>
     return false;
 }
 
+// What follows "保存失败！" when the reason is one the user can act on.
+static QString saveFailureReason(const DbError &e)
+{
+    switch (e.kind()) {
+    case DbError::Kind::Busy: return QStringLiteral("\n另一个工作站正在保存数据，请稍后再试。");
+    case DbError::Kind::InvalidValue: return u'\n' + e.message();
+    default: return {};
+    }
+}
+
 // ---- search window hook ----------------------------------------------------------
 
 namespace SearchWindow {
@@ -394,6 +404,9 @@ TFormMaintenance::SaveResult TFormMaintenance::saveRecord()
         posted = m_main->post();
     } catch (const AbortSignal &) {
         posted = false;
+    } catch (const DbError &e) {
+        ShowInfo(QStringLiteral("保存失败！") + saveFailureReason(e));
+        return SaveResult::Failed;
     } catch (...) {
         ShowInfo(QStringLiteral("保存失败！"));
         return SaveResult::Failed;
