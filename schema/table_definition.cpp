@@ -32,8 +32,13 @@ QStringList TableDef::createStatements(const SqlDialect &d) const
     if (!primaryKey.isEmpty())
         parts << QStringLiteral("constraint %1_pkey primary key (%2)").arg(name, primaryKey.join(u','));
     QStringList out{QStringLiteral("create table %1 (\n  %2\n)").arg(name, parts.join(QStringLiteral(",\n  ")))};
-    for (const IndexDef &i : indexes)
+    for (const IndexDef &i : indexes) {
+        QStringList keys = i.columns;
+        if (i.ignoreCase)
+            for (QString &k : keys)
+                k = QStringLiteral("lower(%1)").arg(k);
         out << QStringLiteral("create %1index %2 on %3 (%4)")
-                   .arg(i.unique ? QStringLiteral("unique ") : QString(), i.name, name, i.columns.join(u','));
+                   .arg(i.unique ? QStringLiteral("unique ") : QString(), i.name, name, keys.join(u','));
+    }
     return out;
 }

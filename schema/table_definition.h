@@ -23,6 +23,7 @@ struct IndexDef
     QString name;
     QStringList columns;
     bool unique = false;
+    bool ignoreCase = false; // texts that differ only in letter case count as equal
 };
 
 struct TableDef
