@@ -4,6 +4,7 @@
 #include "prompt_service.h"
 #include "schema.h"
 
+#include <QDir>
 #include <QSettings>
 #include <optional>
 
@@ -35,13 +36,20 @@ std::optional<QString> askSuperUserPassword()
     }
 }
 
-// The set-up password is never kept in the file once the database exists.
+// The set-up password is never kept in the file once the database exists; when the file
+// cannot be written, the user is told to remove it.
 void forgetSetupPassword(QSettings &settings)
 {
     if (!settings.contains(SetupPasswordKey))
         return;
     settings.remove(SetupPasswordKey);
     settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return;
+    PromptService::instance().warning(
+        nullptr, QStringLiteral("无法改写设置文件“%1”，超级用户的密码仍留在其中。\n"
+                                "请立即用文本编辑器删除该文件 [Setup] 一节中的 SuperUserPassword 一项。")
+                     .arg(QDir::toNativeSeparators(settings.fileName())));
 }
 } // namespace
 

@@ -5,16 +5,32 @@
 #include "password_hash.h"
 #include "session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+// Wrong passwords older than this no longer slow a name down.
+constexpr int FailureMemorySeconds = 15 * 60;
+constexpr int FreeFailures = 5;
+constexpr int LongestDelaySeconds = 30;
+} // namespace
+
+int loginDelaySeconds(int recentFailures)
+{
+    if (recentFailures < FreeFailures)
+        return 0;
+    const int doublings = qMin(recentFailures - FreeFailures + 1, 5);
+    return qMin(1 << doublings, LongestDelaySeconds);
+}
 
 TFmXtdl::TFmXtdl(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -78,6 +94,14 @@ void TFmXtdl::showEvent(QShowEvent *event)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+// The row typed exactly when there is one, else the one that differs only in letter case:
+// names are unique ignoring case, but an older database may hold both spellings.
+bool TFmXtdl::findOperator(const QString &name)
+{
+    const QString field = QStringLiteral("OperatorName");
+    return m_operators->locate(field, name) || m_operators->locate(field, name, {.caseInsensitive = true});
+}
+
 void TFmXtdl::checkLogin()
 {
     const QString name = m_userName->currentText();
@@ -85,18 +109,60 @@ void TFmXtdl::checkLogin()
         ShowInfo(QStringLiteral("对不起，请输入用户名！"));
         return;
     }
-    if (!m_operators->locate(QStringLiteral("OperatorName"), name, {.caseInsensitive = true})) {
+    if (!findOperator(name)) {
         ShowInfo(QStringLiteral("无此用户名！"));
         m_password->clear();
         return;
     }
+    const int delay = loginDelaySeconds(recentFailures());
+    if (delay == 0) {
+        checkPassword();
+        return;
+    }
+    setInputEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(delay * 1000, this, [this] {
+        QApplication::restoreOverrideCursor();
+        setInputEnabled(true);
+        if (isVisible()) // not closed with Esc meanwhile
+            checkPassword();
+    });
+}
+
+void TFmXtdl::checkPassword()
+{
     if (!PasswordHash::matches(m_operators->value(QStringLiteral("Password")).toString(), m_password->text())) {
+        recordFailure();
         ShowInfo(QStringLiteral("密码错误！"));
         m_password->clear();
         return;
     }
     startSession();
     accept();
+}
+
+void TFmXtdl::setInputEnabled(bool enabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{m_userName, m_password, m_ok, m_cancel})
+        w->setEnabled(enabled);
+}
+
+int TFmXtdl::recentFailures()
+{
+    return m_operators->database()
+        ->scalar(QStringLiteral("select count(*) from Sys_LoginFailures where OperatorID = :id and FailTime > :since"),
+                 {{QStringLiteral("id"), m_operators->value(QStringLiteral("OperatorID"))},
+                  {QStringLiteral("since"), ServerNow().addSecs(-FailureMemorySeconds)}})
+        .toInt();
+}
+
+void TFmXtdl::recordFailure()
+{
+    Database &db = *m_operators->database();
+    db.execute(QStringLiteral("insert into Sys_LoginFailures (OperatorID, FailTime, Workstation) values (:id, %1, :ws)")
+                   .arg(db.dialect().now()),
+               {{QStringLiteral("id"), m_operators->value(QStringLiteral("OperatorID"))},
+                {QStringLiteral("ws"), QSysInfo::machineHostName()}});
 }
 
 void TFmXtdl::startSession()

@@ -7,8 +7,13 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+// Seconds a login attempt waits after that many recent wrong passwords for the name.
+int loginDelaySeconds(int recentFailures);
+
 // The login window: the operator picks or types a name and types the password; on success
-// the session holds the operator as stored and the server's time of the login.
+// the session holds the operator as stored and the server's time of the login. Wrong
+// passwords are recorded with the time and the workstation; after several for a name
+// each further attempt waits longer before the password is checked.
 class TFmXtdl : public QDialog
 {
     Q_OBJECT
@@ -26,7 +31,12 @@ protected:
 private:
     void buildLayout();
     void fillUserNames();
+    bool findOperator(const QString &name);
     void checkLogin();
+    void checkPassword();
+    void setInputEnabled(bool enabled);
+    int recentFailures();
+    void recordFailure();
     void startSession();
 
     DataSet *m_operators;

@@ -237,16 +237,26 @@ void TFormUsers::renameOperator()
         item->setText(name);
 }
 
-// The clear text is never stored, so the dialog starts empty.
+// The clear text is never stored, so the dialog starts empty; it is masked and asked
+// twice, as nobody can see what was typed.
 void TFormUsers::setPassword()
 {
     const int id = selectedOperatorId();
     if (id == 0)
         return;
-    const std::optional<QString> typed =
-        PromptService::instance().inputText(this, QStringLiteral("修改密码"), QStringLiteral("请输入新密码："));
-    if (typed)
-        updateOperator(id, QStringLiteral("Password"), PasswordHash::make(typed->trimmed()));
+    PromptService &prompts = PromptService::instance();
+    const QString caption = QStringLiteral("修改密码");
+    const std::optional<QString> typed = prompts.inputText(this, caption, QStringLiteral("请输入新密码："), {}, true);
+    if (!typed)
+        return;
+    const std::optional<QString> again = prompts.inputText(this, caption, QStringLiteral("请再输入一次新密码："), {}, true);
+    if (!again)
+        return;
+    if (!PasswordHash::same(*typed, *again)) {
+        ShowInfo(QStringLiteral("对不起,密码输入错误！"));
+        return;
+    }
+    updateOperator(id, QStringLiteral("Password"), PasswordHash::make(*typed));
 }
 
 // False after the refusal of a rule of the operators' table, or when another workstation has

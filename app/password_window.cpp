@@ -59,7 +59,7 @@ void TFmXgmm::changePassword()
         refuse(QStringLiteral("对不起,原密码错误！"));
         return;
     }
-    if (m_new->text().trimmed() != m_confirm->text().trimmed()) {
+    if (!PasswordHash::same(m_new->text(), m_confirm->text())) {
         refuse(QStringLiteral("对不起,密码输入错误！"));
         return;
     }

@@ -25,6 +25,8 @@ QHash<QString, QVariant> normalisedParams(const SqlParams &params)
 {
     QHash<QString, QVariant> out;
     for (auto it = params.begin(); it != params.end(); ++it) {
+        if (it.value().typeId() == QMetaType::QString && it.value().toString().contains(QChar(0)))
+            throw DbError(QStringLiteral("文字中含有空字符（NUL），数据库不能保存。"), DbError::Kind::InvalidValue);
         QString key = it.key().toLower();
         if (key.startsWith(u':'))
             key.remove(0, 1);
@@ -57,7 +59,6 @@ void Database::open(const ConnectionSettings &s)
     QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", m_connectionName);
     if (sqlite) {
         db.setDatabaseName(s.file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     } else {
         db.setHostName(s.host);
         db.setPort(s.port);
@@ -74,12 +75,14 @@ void Database::open(const ConnectionSettings &s)
         throw DbError(message, DbError::Kind::Connection);
     }
     if (sqlite) {
-        m_backend = makeSqliteBackend(nativeHandle<sqlite3>(db, "sqlite3*"));
+        m_backend = makeSqliteBackend(nativeHandle<sqlite3>(db, "sqlite3*"), s.lockWaitMs);
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
         m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "conn*"));
         execute(QStringLiteral("SET client_min_messages TO warning"));
+        execute(QStringLiteral("select set_config('lock_timeout', :ms, false)"),
+                {{QStringLiteral("ms"), QString::number(s.lockWaitMs)}});
     }
 }
 
@@ -299,7 +302,8 @@ QString userMessage(const DbError &error, const Database *db)
             return index->duplicateMessage();
         return IndexDef{}.duplicateMessage();
     case DbError::Kind::ForeignKeyViolation: return QStringLiteral("该记录已被使用");
-    case DbError::Kind::InvalidInput: return error.message();
+    case DbError::Kind::InvalidValue: return error.message();
+    case DbError::Kind::Busy: return QStringLiteral("另一个工作站正在保存数据，请稍后再试。");
     case DbError::Kind::NotNullViolation: return QStringLiteral("有必须输入的内容没有输入！");
     case DbError::Kind::Connection:
         qCWarning(lcDatabase) << error.message();

@@ -27,6 +27,8 @@ struct ConnectionSettings
     QString user;
     QString password;
     QString options; // extra libpq connection options, e.g. "sslmode=require"
+    // How long a statement waits for another workstation's lock before it fails as busy.
+    int lockWaitMs = 15000;
 };
 
 // Parameter values by name (without the colon); names match ignoring case.

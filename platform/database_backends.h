@@ -20,8 +20,9 @@ public:
     bool inTransaction = false;
 };
 
-std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle);
+std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle, int lockWaitMs);
 std::unique_ptr<Database::Backend> makePostgresBackend(pg_conn *handle);
 
-// Lower-cased parameter names, for lookups that ignore case.
+// Lower-cased parameter names, for lookups that ignore case. Throws DbError (invalid
+// value) for a text with a NUL character, which one server cannot store.
 QHash<QString, QVariant> normalisedParams(const SqlParams &params);

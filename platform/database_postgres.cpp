@@ -169,6 +169,8 @@ private:
         kind = DbError::Kind::NotNullViolation;
     else if (state.startsWith(u"08"))
         kind = DbError::Kind::Connection;
+    else if (state == u"55P03") // lock_timeout ran out
+        kind = DbError::Kind::Busy;
     throw DbError(message, kind, constraint ? QString::fromUtf8(constraint) : QString(), state);
 }
 

@@ -1,8 +1,54 @@
 #include "database_backends.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
+
+// Waiting for another workstation's lock shows the wait cursor, so the window does not
+// look frozen; the statement that waited takes it away again.
+thread_local bool t_waitCursorShown = false;
+
+void showWaitCursor()
+{
+    if (t_waitCursorShown || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    t_waitCursorShown = true;
+}
+
+void endWait()
+{
+    if (!t_waitCursorShown)
+        return;
+    t_waitCursorShown = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+struct LockWait
+{
+    int limitMs = 0;
+    QElapsedTimer waited;
+};
+
+// SQLite's busy handler: retry until the connection's limit, then report SQLITE_BUSY.
+int waitForLock(void *data, int attempt)
+{
+    auto *wait = static_cast<LockWait *>(data);
+    if (attempt == 0) {
+        wait->waited.start();
+        showWaitCursor();
+    }
+    const qint64 left = wait->limitMs - wait->waited.elapsed();
+    if (left <= 0)
+        return 0;
+    sqlite3_sleep(int(qMin<qint64>(left, 10)));
+    return 1;
+}
 
 FieldType typeFromDeclaration(const char *decl, int *size)
 {
@@ -38,7 +84,9 @@ public:
         : m_db(db)
     {
         const char *rest = nullptr;
-        if (sqlite3_prepare_v2(db, sql, length, &m_stmt, &rest) != SQLITE_OK)
+        const int rc = sqlite3_prepare_v2(db, sql, length, &m_stmt, &rest);
+        endWait();
+        if (rc != SQLITE_OK)
             throwError();
         if (tail)
             *tail = rest;
@@ -53,6 +101,7 @@ public:
     bool step()
     {
         const int rc = sqlite3_step(m_stmt);
+        endWait();
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
@@ -78,7 +127,7 @@ QString violatedIndex(sqlite3 *db, const QString &message)
     const qsizetype at = message.indexOf(marker);
     if (at < 0)
         return {};
-    // An index over expressions (lower(name)) is named by SQLite itself.
+    // An index over expressions is named in the message itself: "index 'name'".
     const QString indexMarker = QStringLiteral("index '");
     if (message.mid(at + marker.size()).startsWith(indexMarker)) {
         const qsizetype from = at + marker.size() + indexMarker.size();
@@ -131,7 +180,9 @@ void Statement::throwError() const
         break;
     case SQLITE_CONSTRAINT_FOREIGNKEY: kind = DbError::Kind::ForeignKeyViolation; break;
     case SQLITE_CONSTRAINT_NOTNULL: kind = DbError::Kind::NotNullViolation; break;
-    default: break;
+    default:
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            kind = DbError::Kind::Busy;
     }
     throw DbError(message, kind, constraint, QString::number(code));
 }
@@ -270,11 +321,14 @@ private:
 class SqliteBackend final : public Database::Backend
 {
 public:
-    explicit SqliteBackend(sqlite3 *db) : m_db(db)
+    SqliteBackend(sqlite3 *db, int lockWaitMs) : m_db(db)
     {
         if (!db)
             throw DbError(QStringLiteral("The SQLite driver gave no connection handle."), DbError::Kind::Connection);
+        m_lockWait.limitMs = lockWaitMs;
+        sqlite3_busy_handler(db, waitForLock, &m_lockWait);
     }
+    ~SqliteBackend() override { sqlite3_busy_handler(m_db, nullptr, nullptr); }
 
     qint64 execute(const QString &sql, const SqlParams &params) override
     {
@@ -312,11 +366,12 @@ public:
 
 private:
     sqlite3 *m_db;
+    LockWait m_lockWait;
 };
 
 } // namespace
 
-std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle)
+std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle, int lockWaitMs)
 {
-    return std::make_unique<SqliteBackend>(handle);
+    return std::make_unique<SqliteBackend>(handle, lockWaitMs);
 }

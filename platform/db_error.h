@@ -8,8 +8,11 @@
 class DbError : public std::runtime_error
 {
 public:
-    // InvalidInput: a typed text the field cannot take; its message is for the clerk.
-    enum class Kind { Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, InvalidInput };
+    // Busy: another connection held a lock longer than this connection waits for one.
+    // InvalidValue: a value the field or the database cannot take; the message is for the user.
+    enum class Kind {
+        Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, Busy, InvalidValue
+    };
 
     explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},
                      const QString &nativeCode = {})

@@ -5,11 +5,14 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
+// "and" and "or" chains are flat lists, so only parentheses and "not" make the tree
+// deeper, and the parser limits those.
 struct RecordFilter::Node
 {
     enum class Kind { And, Or, Not, Compare, Like, IsNull } kind;
-    std::unique_ptr<Node> left, right;
+    std::vector<std::unique_ptr<Node>> operands;
     int field = -1;
     QString op;
     QVariant literal;
@@ -142,43 +145,47 @@ private:
         throw DbError(QStringLiteral("Cannot read the filter \"%1\".").arg(m_text), DbError::Kind::Usage);
     }
 
-    static std::unique_ptr<Node> join(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    // Operands joined by one word: a single operand stands alone.
+    std::unique_ptr<Node> chain(Node::Kind kind, const char *word, std::unique_ptr<Node> (Parser::*operand)())
     {
+        auto first = (this->*operand)();
+        if (m_lex.peek().kind != Token::Name || m_lex.peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) != 0)
+            return first;
         auto n = std::make_unique<Node>();
         n->kind = kind;
-        n->left = std::move(l);
-        n->right = std::move(r);
+        n->operands.push_back(std::move(first));
+        while (m_lex.takeWord(word))
+            n->operands.push_back((this->*operand)());
         return n;
     }
 
-    std::unique_ptr<Node> orExpr()
-    {
-        auto node = andExpr();
-        while (m_lex.takeWord("or"))
-            node = join(Node::Kind::Or, std::move(node), andExpr());
-        return node;
-    }
-
-    std::unique_ptr<Node> andExpr()
-    {
-        auto node = unary();
-        while (m_lex.takeWord("and"))
-            node = join(Node::Kind::And, std::move(node), unary());
-        return node;
-    }
+    std::unique_ptr<Node> orExpr() { return chain(Node::Kind::Or, "or", &Parser::andExpr); }
+    std::unique_ptr<Node> andExpr() { return chain(Node::Kind::And, "and", &Parser::unary); }
 
     std::unique_ptr<Node> unary()
     {
-        if (m_lex.takeWord("not"))
-            return join(Node::Kind::Not, unary(), nullptr);
-        if (m_lex.peek().kind == Token::Open) {
+        const bool negated = m_lex.takeWord("not");
+        const bool grouped = !negated && m_lex.peek().kind == Token::Open;
+        if (!negated && !grouped)
+            return comparison();
+        if (++m_depth > MaxDepth)
+            throw DbError(QStringLiteral("The filter \"%1\" nests parentheses or \"not\" more than %2 levels deep.")
+                              .arg(m_text.left(80))
+                              .arg(MaxDepth),
+                          DbError::Kind::Usage);
+        std::unique_ptr<Node> node;
+        if (negated) {
+            node = std::make_unique<Node>();
+            node->kind = Node::Kind::Not;
+            node->operands.push_back(unary());
+        } else {
             m_lex.take();
-            auto node = orExpr();
+            node = orExpr();
             if (m_lex.take().kind != Token::Close)
                 fail();
-            return node;
         }
-        return comparison();
+        --m_depth;
+        return node;
     }
 
     std::unique_ptr<Node> comparison()
@@ -228,24 +235,42 @@ private:
         fail();
     }
 
+    // One character of the pattern, a surrogate pair being one.
+    static QStringView characterAt(const QString &text, qsizetype at)
+    {
+        const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+        return QStringView(text).mid(at, pair ? 2 : 1);
+    }
+
+    // Walks characters, not UTF-16 units: a character outside the Basic Multilingual
+    // Plane is one character, for "_" and for escaping alike.
     static QRegularExpression likePattern(const QString &like)
     {
         QString rx;
-        for (const QChar c : like) {
-            if (c == u'%' || c == u'*')
+        for (qsizetype at = 0; at < like.size();) {
+            QStringView c = characterAt(like, at);
+            at += c.size();
+            if (c == QStringView(u"\\") && at < like.size()) {
+                c = characterAt(like, at);
+                at += c.size();
+                rx += QRegularExpression::escape(c);
+            } else if (c == u"%" || c == u"*") {
                 rx += QStringLiteral(".*");
-            else if (c == u'_')
+            } else if (c == u"_") {
                 rx += u'.';
-            else
-                rx += QRegularExpression::escape(QString(c));
+            } else {
+                rx += QRegularExpression::escape(c);
+            }
         }
         return QRegularExpression(QRegularExpression::anchoredPattern(rx),
                                   QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     }
 
+    static constexpr int MaxDepth = 100;
     Lexer m_lex;
     QString m_text;
     const RecordFilter::Resolver &m_resolve;
+    int m_depth = 0;
 };
 
 int compareValues(const QVariant &a, const QVariant &b)
@@ -271,10 +296,11 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 bool evaluate(const Node &n, const RecordFilter::ValueAt &valueAt)
 {
+    const auto holds = [&valueAt](const std::unique_ptr<Node> &operand) { return evaluate(*operand, valueAt); };
     switch (n.kind) {
-    case Node::Kind::And: return evaluate(*n.left, valueAt) && evaluate(*n.right, valueAt);
-    case Node::Kind::Or: return evaluate(*n.left, valueAt) || evaluate(*n.right, valueAt);
-    case Node::Kind::Not: return !evaluate(*n.left, valueAt);
+    case Node::Kind::And: return std::all_of(n.operands.begin(), n.operands.end(), holds);
+    case Node::Kind::Or: return std::any_of(n.operands.begin(), n.operands.end(), holds);
+    case Node::Kind::Not: return !holds(n.operands.front());
     case Node::Kind::IsNull: return valueAt(n.field).isNull() != n.negate;
     case Node::Kind::Like: {
         const QVariant v = valueAt(n.field);
@@ -306,6 +332,20 @@ std::unique_ptr<RecordFilter> RecordFilter::parse(const QString &text, const Res
     if (!text.trimmed().isEmpty())
         f->m_root = Parser(text, resolve).parseAll();
     return f;
+}
+
+QString RecordFilter::likeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_' || c == u'*')
+            out += u'\\';
+        else if (c == u'\'')
+            out += c;
+        out += c;
+    }
+    return out;
 }
 
 RecordFilter::~RecordFilter() = default;

@@ -6,7 +6,9 @@
 #include <memory>
 
 // A client-side row filter such as "ModuleId=3", "Name like '%张%' and Amount>=10"
-// or "(a='x' or b<>'y') and c is not null". Values are literals, never SQL.
+// or "(a='x' or b<>'y') and c is not null". Values are literals, never SQL. In a "like"
+// pattern "%" and "*" stand for any text, "_" for one character, and a backslash makes
+// the character after it stand for itself ('50\%' matches "50%").
 class RecordFilter
 {
 public:
@@ -17,6 +19,9 @@ public:
 
     // Throws DbError (usage) for a text it cannot read or an unknown field.
     static std::unique_ptr<RecordFilter> parse(const QString &text, const Resolver &resolve);
+    // A typed text as it stands between the quotes of a "like" pattern and matches only
+    // itself: "like '%" + likeText(typed) + "%'" finds the rows that contain it.
+    static QString likeText(const QString &text);
     ~RecordFilter();
 
     bool matches(const ValueAt &valueAt) const;

@@ -4,7 +4,8 @@
 
 namespace BillNumbering {
 
-QString getNewBillNo(Database &db, const QString &tableName, const QString &)
+namespace {
+QString drawNext(Database &db, const QString &tableName)
 {
     TransactionScope tx(db);
     const auto rows = db.executeReturning(
@@ -18,6 +19,20 @@ QString getNewBillNo(Database &db, const QString &tableName, const QString &)
     const SqlRecord &r = rows.first();
     const int length = qBound(1, r.value("NoLength").toInt(), 30);
     return r.value("Prefix").toString() + QStringLiteral("%1").arg(r.value("No").toLongLong(), length, 10, QChar(u'0'));
+}
+} // namespace
+
+// The counter's row stays locked until the drawing transaction ends; a draw behind
+// another workstation's open one waits only as long as the connection waits for a lock.
+QString getNewBillNo(Database &db, const QString &tableName, const QString &)
+{
+    try {
+        return drawNext(db, tableName);
+    } catch (const DbError &e) {
+        if (e.kind() != DbError::Kind::Busy)
+            throw;
+        throw DbError(QStringLiteral("另一个工作站正在取号，等待超时，没有取到新编号，请稍后再试。"), DbError::Kind::Busy);
+    }
 }
 
 void retryOnCodeCollision(DataSet &dataSet, const QString &constraint, const QString &tableName,

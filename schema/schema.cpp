@@ -15,9 +15,18 @@ void create(Database &db, const NewDatabaseOptions &options)
     registerTables(db);
     db.forgetTableInfo();
     insertSystemRows(db, options);
+    mark(db);
     tx.commit();
 }
 
 void registerTables(Database &db) { db.registerTables(allTables()); }
+
+void mark(Database &db)
+{
+    if (db.kind() == SqlDialect::Kind::SQLite)
+        db.execute(QStringLiteral("pragma application_id = %1").arg(SqliteApplicationId));
+    else
+        db.execute(QStringLiteral("comment on table sys_edition is '%1'").arg(QLatin1String(PostgresMark)));
+}
 
 } // namespace Schema

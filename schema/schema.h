@@ -19,6 +19,14 @@ void insertSystemRows(Database &db, const NewDatabaseOptions &options);
 QList<TableDef> masterDataTables();
 
 namespace Schema {
+// The marks of the program's own databases, by which they and their backups are told
+// apart from others: the application_id in the header of a SQLite file ("FRGT"), and on
+// PostgreSQL the comment of sys_edition, which a dump carries.
+constexpr int SqliteApplicationId = 0x46524754;
+inline constexpr char PostgresMark[] = "MUYAN-FREIGHT";
+// Puts the mark on a database that holds the program's tables.
+void mark(Database &db);
+
 // True when the database already holds the program's tables.
 bool isInitialised(Database &db);
 // Creates every table with its standard rows, in one transaction.

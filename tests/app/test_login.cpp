@@ -5,14 +5,18 @@
 #include "session.h"
 #include "test_database.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSysInfo>
 #include "test_main.h"
 
 #include <QtTest>
 
-// Operators: ADMIN (Adm1n), Zhang (Secret), 李四 (no password), aDmIn (Other1).
+// Operators: ADMIN (Adm1n), Zhang (Secret), 李四 (no password).
 class LoginTest : public QObject
 {
     Q_OBJECT
@@ -46,13 +50,13 @@ private slots:
         Schema::create(m_test.db(), {QStringLiteral("Adm1n")});
         addOperator("Zhang", "Secret");
         addOperator(QStringLiteral("李四"), QString());
-        addOperator("aDmIn", "Other1");
     }
 
     void init()
     {
         m_prompts = ScriptedPrompts::install();
         session() = {};
+        m_test.db().execute("delete from Sys_LoginFailures");
     }
 
     void listLeavesOutEveryAdminSpelling()
@@ -78,9 +82,12 @@ private slots:
         QTest::newRow("hidden ADMIN typed in lower case") << "admin" << "Adm1n" << "" << "ADMIN" << "Adm1n";
         QTest::newRow("empty stored password, empty box") << QStringLiteral("李四") << "" << "" << QStringLiteral("李四") << "";
         QTest::newRow("password in other case") << "Zhang" << "secret" << QStringLiteral("密码错误！") << "" << "";
-        QTest::newRow("password with a trailing blank") << "Zhang" << "Secret " << QStringLiteral("密码错误！") << "" << "";
+        // Blanks around a password are not part of it, when it is set as when it is checked.
+        QTest::newRow("password with blanks around it") << "Zhang" << " Secret " << "" << "Zhang" << " Secret ";
+        QTest::newRow("password with a blank inside") << "Zhang" << "Sec ret" << QStringLiteral("密码错误！") << "" << "";
         QTest::newRow("empty box for a password") << "Zhang" << "" << QStringLiteral("密码错误！") << "" << "";
-        QTest::newRow("blank for an empty stored password") << QStringLiteral("李四") << " " << QStringLiteral("密码错误！") << "" << "";
+        QTest::newRow("blank for an empty stored password") << QStringLiteral("李四") << " " << "" << QStringLiteral("李四") << " ";
+        QTest::newRow("a password for an empty stored one") << QStringLiteral("李四") << "x" << QStringLiteral("密码错误！") << "" << "";
         QTest::newRow("unknown name") << QStringLiteral("王五") << "Secret" << QStringLiteral("无此用户名！") << "" << "";
         QTest::newRow("empty name") << "" << "Secret" << QStringLiteral("对不起，请输入用户名！") << "" << "Secret";
     }
@@ -113,6 +120,114 @@ private slots:
         QCOMPARE(session().CurrentOperatorName, storedName);
         QCOMPARE(session().CurrentOperatorID, operatorId(storedName));
         QVERIFY(session().LoginTime >= before && session().LoginTime <= m_test.db().serverNow().addSecs(1));
+    }
+
+    // An older database may hold two spellings of a name: the one typed exactly is the one
+    // whose password is checked.
+    void theRowTypedExactlyIsChecked()
+    {
+        Database &db = m_test.db();
+        db.execute("drop index UQ_OperatorName");
+        addOperator("aDmIn", "Other1");
+        const auto restore = qScopeGuard([&db] {
+            db.execute("delete from Sys_Operators where OperatorName = 'aDmIn'");
+            db.execute("create unique index UQ_OperatorName on Sys_Operators (lower(OperatorName))");
+        });
+        const QList<QPair<QString, QString>> logins = {{"aDmIn", "Other1"}, {"ADMIN", "Adm1n"}};
+        for (const auto &[name, password] : logins) {
+            session() = {};
+            TFmXtdl window;
+            window.show();
+            typeLogin(window, name, password);
+            QTest::mouseClick(window.okButton(), Qt::LeftButton);
+            QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(name + ": " + m_prompts->texts().join(' ')));
+            QCOMPARE(session().CurrentOperatorName, name);
+            QCOMPARE(session().CurrentOperatorID, operatorId(name));
+        }
+    }
+
+    void delayGrowsWithRecentFailures_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("seconds");
+        for (const auto &[failures, seconds] : QList<QPair<int, int>>{{0, 0}, {4, 0}, {5, 2}, {6, 4}, {7, 8}, {8, 16}, {9, 30}, {500, 30}})
+            QTest::addRow("%d failures", failures) << failures << seconds;
+    }
+    void delayGrowsWithRecentFailures()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, seconds);
+        QCOMPARE(loginDelaySeconds(failures), seconds);
+    }
+
+    // Five wrong passwords are recorded and cost nothing; the sixth attempt waits under the
+    // wait cursor with the window locked, and a right password still opens afterwards.
+    void repeatedWrongPasswordsSlowTheNameDown()
+    {
+        const int zhang = operatorId("Zhang");
+        const QDateTime before = m_test.db().serverNow().addSecs(-1);
+        TFmXtdl window;
+        window.show();
+        for (int i = 0; i < 5; ++i) {
+            typeLogin(window, "zhang", "Wrong");
+            QElapsedTimer attempt;
+            attempt.start();
+            QTest::mouseClick(window.okButton(), Qt::LeftButton);
+            QVERIFY(attempt.elapsed() < 1500);
+        }
+        QCOMPARE(m_prompts->texts(), QStringList(5, QStringLiteral("密码错误！")));
+        const auto failures = m_test.db().rows("select FailTime, Workstation from Sys_LoginFailures where OperatorID = :id",
+                                               {{"id", zhang}});
+        QCOMPARE(failures.size(), 5);
+        const QDateTime after = m_test.db().serverNow().addSecs(1);
+        for (const SqlRecord &f : failures) {
+            QCOMPARE(f.value("Workstation").toString(), QSysInfo::machineHostName());
+            const QDateTime at = f.value("FailTime").toDateTime();
+            QVERIFY2(at >= before && at <= after, qPrintable(at.toString(Qt::ISODate)));
+        }
+
+        m_prompts->clear();
+        typeLogin(window, "Zhang", "Secret");
+        QElapsedTimer attempt;
+        attempt.start();
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        QVERIFY(!window.okButton()->isEnabled());
+        QVERIFY(!window.passwordBox()->isEnabled());
+        QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        QCOMPARE(session().CurrentOperatorID, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(session().CurrentOperatorID, zhang, 10000);
+        QVERIFY2(attempt.elapsed() >= 1900, qPrintable(QString::number(attempt.elapsed())));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(m_prompts->shown.isEmpty());
+    }
+
+    // Failures of the name from any workstation count; old ones and other names' do not.
+    void onlyRecentFailuresOfTheNameCount()
+    {
+        Database &db = m_test.db();
+        const QDateTime now = db.serverNow();
+        for (int i = 0; i < 5; ++i) {
+            db.execute("insert into Sys_LoginFailures (OperatorID, FailTime, Workstation) values (:id, :t, 'other')",
+                       {{"id", operatorId("Zhang")}, {"t", now.addSecs(-3600)}});
+            db.execute("insert into Sys_LoginFailures (OperatorID, FailTime, Workstation) values (:id, :t, 'other')",
+                       {{"id", operatorId(QStringLiteral("李四"))}, {"t", now.addSecs(-60)}});
+        }
+        TFmXtdl window;
+        window.show();
+        typeLogin(window, "Zhang", "Secret");
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        QCOMPARE(session().CurrentOperatorName, QStringLiteral("Zhang"));
+
+        session() = {};
+        TFmXtdl second;
+        second.show();
+        typeLogin(second, QStringLiteral("李四"), "");
+        QTest::mouseClick(second.okButton(), Qt::LeftButton);
+        QVERIFY(!second.okButton()->isEnabled());
+        QCOMPARE(session().CurrentOperatorID, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(session().CurrentOperatorName, QStringLiteral("李四"), 10000);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void enterPressesOk_data()

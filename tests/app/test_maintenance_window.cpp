@@ -122,6 +122,8 @@ class MaintenanceWindowTest : public QObject
 private:
     TestDatabase m_test;
     Database *db = nullptr;
+    // A workstation that waits only briefly for another one's lock.
+    std::unique_ptr<Database> m_impatient;
     std::unique_ptr<ChildWindowHost> m_host;
     ScriptedPrompts *m_prompts = nullptr;
     QPointer<ItemsWindow> w;
@@ -183,6 +185,10 @@ private slots:
         for (const QString &sql : ItemTable.createStatements(db->dialect()))
             db->execute(sql);
         m_host = std::make_unique<ChildWindowHost>(QSize(1000, 700));
+        ConnectionSettings impatient = m_test.settings();
+        impatient.lockWaitMs = 400;
+        m_impatient = std::make_unique<Database>();
+        m_impatient->open(impatient);
     }
 
     void init()
@@ -308,6 +314,36 @@ private slots:
         QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("保存失败！\n该记录已存在，不能重复输入！")});
         QCOMPARE(w->items->state(), DataSet::State::Insert);
         QCOMPARE(rows(), 3);
+    }
+
+    // SQLite locks the whole database for a writer, PostgreSQL the row: either way the
+    // save gives up after the connection's wait and says why.
+    void busyDatabaseOnSaveSaysSoAndKeepsTheEdit()
+    {
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
+        Database::setShared(m_impatient.get());
+        w = OpenChildWindow<ItemsWindow>();
+        Database::setShared(db);
+        QVERIFY(w);
+        click(Command::Edit);
+        type(w->name, QStringLiteral("改名"));
+        Database other;
+        other.open(m_test.settings());
+        other.beginTransaction();
+        other.execute("update PatternItem set Name = 'other' where Code = 'A1'");
+
+        click(Command::Save);
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("保存失败！\n另一个工作站正在保存数据，请稍后再试。")});
+        QCOMPARE(w->items->state(), DataSet::State::Edit);
+        QCOMPARE(w->name->text(), QStringLiteral("改名"));
+        QVERIFY(!QApplication::overrideCursor());
+
+        other.rollback();
+        click(Command::Save);
+        QCOMPARE(w->items->state(), DataSet::State::Browse);
+        QCOMPARE(db->scalar("select Name from PatternItem where Code = 'A1'").toString(), QStringLiteral("改名"));
+        QCOMPARE(m_prompts->shown.size(), 1);
     }
 
     void cancelDropsTheEditUnderTheWaitCursor()

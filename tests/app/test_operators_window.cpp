@@ -23,19 +23,22 @@
 
 using Answer = PromptService::Answer;
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(QList<std::optional<QString>>)
 
 namespace {
 
-// Also keeps the initial text each input dialog was opened with.
+// Also keeps the initial text each input dialog was opened with, and whether it was masked.
 class RecordingPrompts : public ScriptedPrompts
 {
 public:
     QStringList initialTexts;
+    QList<bool> masked;
 
     std::optional<QString> inputText(QWidget *parent, const QString &caption, const QString &prompt,
                                      const QString &initial, bool password) override
     {
         initialTexts << initial;
+        masked << password;
         return ScriptedPrompts::inputText(parent, caption, prompt, initial, password);
     }
 };
@@ -204,6 +207,7 @@ private slots:
         db().execute("delete from Sys_Operators where OperatorID <> 1");
         m_zhang = addOperator("Zhang");
         m_li = addOperator(QStringLiteral("李四"));
+        db().execute("delete from Sys_LoginFailures");
         session() = {};
         session().CurrentOperatorID = m_zhang;
         session().CurrentOperatorName = "Zhang";
@@ -344,29 +348,57 @@ private slots:
         QCOMPARE(listNames(window), expectedList);
     }
 
-    void setPasswordStoresAHashOfTheTrimmedText()
+    void setPasswordAsksTwiceMaskedAndStoresAHash()
     {
         TFormUsers window(nullptr);
         show(window);
         clickOperator(window, QStringLiteral("李四"));
         m_prompts->inputs.enqueue(QStringLiteral(" n3w Pass "));
+        m_prompts->inputs.enqueue(QStringLiteral("n3w Pass"));
         clickTool(window, QStringLiteral("设密码"));
 
-        QCOMPARE(m_prompts->shown.size(), 1);
-        QCOMPARE(m_prompts->shown.first().caption, QStringLiteral("修改密码"));
-        QCOMPARE(m_prompts->shown.first().text, QStringLiteral("请输入新密码："));
-        QCOMPARE(m_prompts->initialTexts, QStringList{QString()});
+        QCOMPARE(m_prompts->shown.size(), 2);
+        for (const ScriptedPrompts::Shown &shown : m_prompts->shown)
+            QCOMPARE(shown.caption, QStringLiteral("修改密码"));
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("请输入新密码："), QStringLiteral("请再输入一次新密码：")}));
+        QCOMPARE(m_prompts->masked, (QList<bool>{true, true}));
+        QCOMPARE(m_prompts->initialTexts, (QStringList{QString(), QString()}));
         const QString stored = storedPassword(m_li);
         QVERIFY(!stored.contains("n3w"));
         QVERIFY(stored.startsWith("$argon2id$"));
         QVERIFY(PasswordHash::verify(stored, "n3w Pass"));
         QVERIFY(logsIn(QStringLiteral("李四"), "n3w Pass"));
+        QVERIFY(logsIn(QStringLiteral("李四"), " n3w Pass "));
         QVERIFY(!logsIn(QStringLiteral("李四"), "Secret"));
         QVERIFY(PasswordHash::verify(storedPassword(m_zhang), "Secret"));
+    }
 
-        m_prompts->inputs.enqueue(std::nullopt);
+    void setPasswordKeepsTheOldOneUnlessBothAgree_data()
+    {
+        QTest::addColumn<QList<std::optional<QString>>>("typed");
+        QTest::addColumn<QStringList>("messages");
+        const QString first = QStringLiteral("请输入新密码：");
+        const QString second = QStringLiteral("请再输入一次新密码：");
+        QTest::newRow("cancelled") << QList<std::optional<QString>>{std::nullopt} << QStringList{first};
+        QTest::newRow("second cancelled") << QList<std::optional<QString>>{QString("n3w"), std::nullopt}
+                                          << QStringList{first, second};
+        QTest::newRow("different") << QList<std::optional<QString>>{QString("n3w"), QString("n3W")}
+                                   << QStringList{first, second, QStringLiteral("对不起,密码输入错误！")};
+    }
+    void setPasswordKeepsTheOldOneUnlessBothAgree()
+    {
+        QFETCH(QList<std::optional<QString>>, typed);
+        QFETCH(QStringList, messages);
+        TFormUsers window(nullptr);
+        show(window);
+        clickOperator(window, "Zhang");
+        const QString before = storedPassword(m_zhang);
+        for (const std::optional<QString> &t : typed)
+            m_prompts->inputs.enqueue(t);
         clickTool(window, QStringLiteral("设密码"));
-        QCOMPARE(storedPassword(m_li), stored);
+        QCOMPARE(m_prompts->texts(), messages);
+        QCOMPARE(storedPassword(m_zhang), before);
+        QVERIFY(logsIn("Zhang", "Secret"));
     }
 
     void remove_data()

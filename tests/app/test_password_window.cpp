@@ -66,6 +66,7 @@ private slots:
         m_prompts = ScriptedPrompts::install();
         setPassword("Zhang", "Secret");
         setPassword(QStringLiteral("李四"), QString());
+        db().execute("delete from Sys_LoginFailures");
         session() = {};
     }
 
@@ -105,13 +106,16 @@ private slots:
         const QString li = QStringLiteral("李四");
         QTest::newRow("wrong old password") << "Zhang" << "Wrong" << "n3w" << "n3w" << wrongOld;
         QTest::newRow("old password in other case") << "Zhang" << "secret" << "n3w" << "n3w" << wrongOld;
-        QTest::newRow("old password with a blank") << "Zhang" << "Secret " << "n3w" << "n3w" << wrongOld;
-        QTest::newRow("blank for an empty password") << li << " " << "n3w" << "n3w" << wrongOld;
+        QTest::newRow("old password with blanks around it") << "Zhang" << " Secret " << "n3w" << "n3w" << done;
+        QTest::newRow("old password with a blank inside") << "Zhang" << "Sec ret" << "n3w" << "n3w" << wrongOld;
+        QTest::newRow("blank for an empty password") << li << " " << "n3w" << "n3w" << done;
         QTest::newRow("empty box for a password") << "Zhang" << "" << "n3w" << "n3w" << wrongOld;
         QTest::newRow("confirmation differs") << "Zhang" << "Secret" << "n3w" << "n3x" << mismatch;
         QTest::newRow("confirmation in other case") << "Zhang" << "Secret" << "n3w" << "N3W" << mismatch;
         QTest::newRow("changed") << "Zhang" << "Secret" << "n3w" << "n3w" << done;
         QTest::newRow("confirmation differs only by blanks") << "Zhang" << "Secret" << " n3w" << "n3w " << done;
+        QTest::newRow("new password with a leading blank") << "Zhang" << "Secret" << " abc" << "abc" << done;
+        QTest::newRow("blank inside only one of them") << "Zhang" << "Secret" << "a bc" << "abc" << mismatch;
         QTest::newRow("from an empty password") << li << "" << "pa55 word" << "pa55 word" << done;
     }
 
@@ -149,9 +153,9 @@ private slots:
         QVERIFY(!stored.contains(newPassword.trimmed()));
         QVERIFY(PasswordHash::verify(stored, newPassword));
         QVERIFY(logsIn(operatorName, newPassword));
+        QVERIFY(logsIn(operatorName, confirmation));
+        QVERIFY(logsIn(operatorName, newPassword.trimmed()));
         QVERIFY(!logsIn(operatorName, oldPassword));
-        if (newPassword != newPassword.trimmed())
-            QVERIFY(!logsIn(operatorName, newPassword.trimmed()));
         QVERIFY(logsIn("ADMIN", "Adm1n"));
     }
 };

@@ -176,6 +176,29 @@ private slots:
         QVERIFY(!QSettings(settingsPath(), QSettings::IniFormat).contains(SetupKey));
     }
 
+    void anUnwritableSettingsFileIsReported()
+    {
+        const QString folder = m_dir.filePath("locked");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/freight.ini";
+        QSettings(path, QSettings::IniFormat).setValue(SetupKey, QStringLiteral("Unattended1"));
+        QSettings settings(path, QSettings::IniFormat);
+        QVERIFY(settings.contains(SetupKey));
+        // The folder becomes a plain file: the settings cannot be written back, even by root.
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto test = newDatabase();
+
+        QVERIFY(prepareDatabase(test->db(), settings));
+        QVERIFY(adminPasswordIs(test->db(), QStringLiteral("Unattended1")));
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("warning"));
+        QVERIFY(m_prompts->lastText().contains(QDir::toNativeSeparators(path)));
+        QVERIFY(m_prompts->lastText().contains(QStringLiteral("删除该文件 [Setup] 一节中的 SuperUserPassword")));
+    }
+
     void newDatabaseAsksForThePasswordTwice_data()
     {
         QTest::addColumn<QStringList>("typed");

@@ -1,9 +1,47 @@
 #include "database.h"
 #include "test_database.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
 #include "test_main.h"
 
 #include <QtTest>
+#include <atomic>
+
+namespace {
+// Another workstation that holds the row of L while a statement of this one waits for it.
+class LockHolder : public QThread
+{
+public:
+    explicit LockHolder(const ConnectionSettings &settings) : m_settings(settings) {}
+    std::atomic<bool> locked = false;
+    std::atomic<bool> sawWaitCursor = false;
+
+protected:
+    void run() override
+    {
+        Database other;
+        other.open(m_settings);
+        other.beginTransaction();
+        other.execute("update L set n = n + 100 where id = 1");
+        locked = true;
+        // Hold the lock until the waiting side shows it is waiting, or give up after a while.
+        QElapsedTimer waited;
+        waited.start();
+        while (!sawWaitCursor && waited.elapsed() < 5000) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            sawWaitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+            msleep(10);
+        }
+        other.commit();
+    }
+
+private:
+    ConnectionSettings m_settings;
+};
+} // namespace
 
 class DatabaseTest : public QObject
 {
@@ -72,6 +110,66 @@ private slots:
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains("nosuchtable", Qt::CaseInsensitive), qPrintable(e.message()));
         }
+    }
+
+    void textsWithANulCharacterAreRefused()
+    {
+        db->execute("create table N (Name varchar(100))");
+        const QString withNul = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+        try {
+            db->execute("insert into N (Name) values (:name)", {{"name", withNul}});
+            QFAIL("a text with NUL was stored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::InvalidValue);
+            QVERIFY2(e.message().contains("NUL"), qPrintable(e.message()));
+        }
+        QCOMPARE(db->scalar("select count(*) from N").toInt(), 0);
+        db->execute("insert into N (Name) values (:name)", {{"name", QStringLiteral("before after")}});
+        QCOMPARE(db->scalar("select Name from N").toString(), QStringLiteral("before after"));
+    }
+
+    // A statement that cannot get another connection's lock within the connection's limit
+    // fails as busy instead of waiting for ever.
+    void aLockHeldElsewhereEndsTheWaitAsBusy()
+    {
+        db->execute("create table L (id integer primary key, n integer)");
+        db->execute("insert into L (id, n) values (1, 0)");
+        ConnectionSettings settings = m_test.settings();
+        settings.lockWaitMs = 300;
+        Database waiting;
+        waiting.open(settings);
+        Database other;
+        other.open(m_test.settings());
+        other.beginTransaction();
+        other.execute("update L set n = n + 100 where id = 1");
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            waiting.execute("update L set n = n + 1 where id = 1");
+            QFAIL("the update did not wait for the lock");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::Busy);
+        }
+        QVERIFY2(timer.elapsed() >= 250 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        other.commit();
+        waiting.execute("update L set n = n + 1 where id = 1");
+        QCOMPARE(db->scalar("select n from L where id = 1").toInt(), 101);
+    }
+
+    void waitingForALockShowsTheWaitCursor()
+    {
+        if (m_test.settings().kind != SqlDialect::Kind::SQLite)
+            QSKIP("PostgreSQL waits inside the client library, which gives no hook for the cursor");
+        db->execute("update L set n = 0 where id = 1");
+        LockHolder holder(m_test.settings());
+        holder.start();
+        QTRY_VERIFY(holder.locked);
+        db->execute("update L set n = n + 1 where id = 1");
+        QVERIFY(holder.wait(10000));
+        QVERIFY(holder.sawWaitCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(db->scalar("select n from L where id = 1").toInt(), 101);
     }
 
     void tableInfoFindsKeyAndIdentity()

@@ -3,6 +3,7 @@
 #include "schema.h"
 #include "test_database.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include "test_main.h"
@@ -60,6 +61,34 @@ private slots:
         for (const QString &c : codes)
             QVERIFY2(shape.match(c).hasMatch(), qPrintable(c));
         QCOMPARE(db->scalar("select NextNo from Sys_TableDefines where TableName = 'Work_ConsignBill'").toInt(), 201);
+    }
+
+    // Another workstation's draw stays open (its transaction has not ended): this one
+    // gives up after its connection's wait and says so, and draws normally afterwards.
+    void aDrawBehindAnOpenOneGivesUpAndSaysSo()
+    {
+        db->execute("update Sys_TableDefines set Prefix = 'W', NoLength = 3, NextNo = 1 where TableName = 'Work_SubmitBill'");
+        Database other;
+        other.open(m_test.settings());
+        other.beginTransaction();
+        QCOMPARE(BillNumbering::getNewBillNo(other, "Work_SubmitBill", "BillCode"), QStringLiteral("W001"));
+        ConnectionSettings impatient = m_test.settings();
+        impatient.lockWaitMs = 300;
+        Database waiting;
+        waiting.open(impatient);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            BillNumbering::getNewBillNo(waiting, "Work_SubmitBill", "BillCode");
+            QFAIL("the draw did not wait for the open one");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::Busy);
+            QCOMPARE(e.message(), QStringLiteral("另一个工作站正在取号，等待超时，没有取到新编号，请稍后再试。"));
+        }
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!waiting.inTransaction());
+        other.commit();
+        QCOMPARE(BillNumbering::getNewBillNo(waiting, "Work_SubmitBill", "BillCode"), QStringLiteral("W002"));
     }
 
     void collisionOnTheNamedConstraintRetriesWithANewCode()

@@ -1,11 +1,84 @@
 #include "backup_restore.h"
 
+#include "password_hash.h"
+#include "schema.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
+
+const QByteArray FormatLine = "MUYAN-FREIGHT-BACKUP 1\n";
+constexpr qint64 ChunkSize = 1 << 20;
+
+DbError notOurs(const QString &file)
+{
+    return DbError(QStringLiteral("“%1”不是本系统的数据备份文件，不能恢复。").arg(file));
+}
+
+DbError cannotWrite(const QString &file)
+{
+    return DbError(QStringLiteral("无法写入备份文件“%1”。").arg(file));
+}
+
+DbError databaseInUse()
+{
+    return DbError(QStringLiteral("另一个工作站正在使用数据库，等待超时。请先关闭其它工作站上的本系统，再试一次。"),
+                   DbError::Kind::Busy);
+}
+
+QString kindName(SqlDialect::Kind kind)
+{
+    return kind == SqlDialect::Kind::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+// A value of a libpq connection string, quoted.
+QString conninfoValue(QString value)
+{
+    value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + value + u'\'';
+}
+
+// How the PostgreSQL tools reach the server: as the program does, with the same host, user
+// and connection options (sslmode and the rest) in a connection string; the password goes
+// apart, into the child's environment, never onto its command line.
+struct ToolConnection
+{
+    QString conninfo;
+    QString password;
+};
+
+ToolConnection toolConnection(const ConnectionSettings &s)
+{
+    ToolConnection out{QStringLiteral("port=%1").arg(s.port), s.password};
+    const auto add = [&out](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            out.conninfo += u' ' + QLatin1String(key) + u'=' + conninfoValue(value);
+    };
+    add("host", s.host);
+    add("dbname", s.database);
+    add("user", s.user);
+    // Written as the Qt driver takes them: "key=value" separated by ";" or blanks.
+    for (const QString &option : QString(s.options).replace(u';', u' ').split(u' ', Qt::SkipEmptyParts)) {
+        if (option.startsWith(QStringLiteral("password="), Qt::CaseInsensitive))
+            out.password = option.section(u'=', 1);
+        else
+            out.conninfo += u' ' + option;
+    }
+    return out;
+}
 
 class SqliteFile
 {
@@ -14,7 +87,8 @@ public:
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK)
             fail(QStringLiteral("无法打开数据库文件“%1”").arg(path));
-        sqlite3_busy_timeout(m_db, 15000);
+        // Short waits inside one step; copyAll bounds the whole wait.
+        sqlite3_busy_timeout(m_db, 100);
     }
     ~SqliteFile() { sqlite3_close(m_db); }
     SqliteFile(const SqliteFile &) = delete;
@@ -34,95 +108,250 @@ public:
         sqlite3_finalize(stmt);
         return out;
     }
+    void run(const QByteArray &sql) const
+    {
+        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("无法写入备份"));
+    }
+    bool holdsOurTables() const
+    {
+        return text("select count(*) from sqlite_master where type = 'table' and lower(name) = 'sys_edition'") == u"1";
+    }
 
 private:
     sqlite3 *m_db = nullptr;
 };
 
-void copyAll(const SqliteFile &from, const SqliteFile &to)
+void copyAll(const SqliteFile &from, const SqliteFile &to, int lockWaitMs)
 {
     sqlite3_backup *b = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!b)
         to.fail(QStringLiteral("复制失败"));
+    QElapsedTimer waited;
+    waited.start();
     int rc = SQLITE_OK;
     do {
         rc = sqlite3_backup_step(b, -1);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() >= lockWaitMs)
+            break;
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(100);
+            sqlite3_sleep(50);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw databaseInUse();
     if (rc != SQLITE_DONE)
         to.fail(QStringLiteral("复制失败"));
 }
 
-} // namespace
-
-void DatabaseBackup::backup(const QString &file) const
+// Waits for a server tool, and cancels its statement once it has waited longer than
+// lockWaitMs for a lock; true when it was cancelled.
+bool endedWhileBlocked(QProcess &process, Database &server, const QString &applicationName, int lockWaitMs)
 {
-    if (m_settings.kind == SqlDialect::Kind::SQLite)
-        backupSqlite(file);
-    else
-        runPostgresTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), file});
+    const SqlParams tool{{QStringLiteral("app"), applicationName}};
+    QElapsedTimer blocked;
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        const bool waiting = server.scalar(QStringLiteral("select count(*) from pg_stat_activity "
+                                                          "where application_name = :app and wait_event_type = 'Lock'"),
+                                           tool).toInt() > 0;
+        if (!waiting) {
+            blocked.invalidate();
+            continue;
+        }
+        if (!blocked.isValid())
+            blocked.start();
+        if (blocked.elapsed() >= lockWaitMs) {
+            server.execute(QStringLiteral("select pg_cancel_backend(pid) from pg_stat_activity where application_name = :app"),
+                           tool);
+            return true;
+        }
+    }
+    return false;
 }
 
-void DatabaseBackup::restore(const QString &file) const
+void copyStream(QIODevice &from, QIODevice &to, QCryptographicHash *hash = nullptr)
+{
+    for (;;) {
+        const QByteArray chunk = from.read(ChunkSize);
+        if (chunk.isEmpty())
+            return;
+        if (hash)
+            hash->addData(chunk);
+        if (to.write(chunk) != chunk.size())
+            throw DbError(QStringLiteral("写入失败：") + to.errorString());
+    }
+}
+
+// The backup file: the format line, the manifest and the copy. QSaveFile gives it its name
+// only when it is complete, so a failed backup leaves a file of the same name untouched.
+void writeBackupFile(const QString &file, const QString &copy, SqlDialect::Kind kind)
+{
+    QFile payload(copy);
+    if (!payload.open(QIODevice::ReadOnly))
+        throw cannotWrite(file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&payload);
+    const QJsonObject manifest{{"kind", kindName(kind)},
+                               {"size", payload.size()},
+                               {"sha256", QString::fromLatin1(hash.result().toHex())}};
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw cannotWrite(file);
+    out.write(FormatLine);
+    out.write(QJsonDocument(manifest).toJson(QJsonDocument::Compact) + '\n');
+    payload.seek(0);
+    copyStream(payload, out);
+    if (!out.commit())
+        throw cannotWrite(file);
+}
+
+// The copy inside a backup file, checked against its manifest, in a temporary file.
+std::unique_ptr<QTemporaryFile> verifiedCopy(const QString &file, SqlDialect::Kind kind)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取备份文件“%1”。").arg(file));
+    if (in.read(FormatLine.size()) != FormatLine)
+        throw notOurs(file);
+    const QJsonObject manifest = QJsonDocument::fromJson(in.readLine(4096)).object();
+    if (!manifest.contains("sha256"))
+        throw notOurs(file);
+    if (manifest.value("kind").toString() != kindName(kind))
+        throw DbError(QStringLiteral("“%1”是 %2 数据库的备份，不能恢复到 %3 数据库。")
+                          .arg(file, manifest.value("kind").toString(), kindName(kind)));
+    auto copy = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath("freight-restore-XXXXXX"));
+    if (!copy->open())
+        throw DbError(QStringLiteral("无法建立临时文件：%1").arg(copy->errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    copyStream(in, *copy, &hash);
+    const bool complete = copy->size() == manifest.value("size").toInteger(-1) &&
+                          hash.result().toHex() == manifest.value("sha256").toString().toLatin1();
+    copy->close();
+    if (!complete)
+        throw DbError(QStringLiteral("备份文件“%1”不完整或已损坏（与其中的校验数据不符），不能恢复。").arg(file));
+    return copy;
+}
+
+} // namespace
+
+void DatabaseBackup::backup(const QString &file, const QString &superUserPassword) const
+{
+    // Beside the backup file: the copy may be large, and the disk there is the one chosen.
+    QTemporaryFile copy(file + QStringLiteral(".XXXXXX.part"));
+    if (!copy.open())
+        throw cannotWrite(file);
+    copy.close();
+    if (m_settings.kind == SqlDialect::Kind::SQLite) {
+        copySqliteTo(copy.fileName());
+    } else {
+        Database db;
+        db.open(m_settings);
+        checkSuperUser(db, superUserPassword, false);
+        // A database made before the program marked its databases: its dump gets the mark.
+        Schema::mark(db);
+        runPostgresTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), copy.fileName()},
+                        &db);
+    }
+    writeBackupFile(file, copy.fileName(), m_settings.kind);
+}
+
+void DatabaseBackup::restore(const QString &file, const QString &superUserPassword) const
 {
     if (!QFile::exists(file))
         throw DbError(QStringLiteral("备份文件“%1”不存在。").arg(file));
+    Database db;
+    db.open(m_settings);
+    checkSuperUser(db, superUserPassword, true);
+    const std::unique_ptr<QTemporaryFile> copy = verifiedCopy(file, m_settings.kind);
     if (m_settings.kind == SqlDialect::Kind::SQLite) {
-        restoreSqlite(file);
-        return;
+        db.close();
+        restoreSqlite(file, copy->fileName());
+    } else {
+        restorePostgres(db, file, copy->fileName());
     }
-    runPostgresTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+}
+
+// The live database is either empty (a restore then has nothing to protect) or the
+// program's own, whose super user must give his password.
+void DatabaseBackup::checkSuperUser(Database &db, const QString &password, bool emptyDatabaseAllowed) const
+{
+    const QString tables = m_settings.kind == SqlDialect::Kind::SQLite
+                               ? QStringLiteral("select count(*) from sqlite_master where type = 'table'")
+                               : QStringLiteral("select count(*) from information_schema.tables "
+                                                "where table_schema = current_schema()");
+    if (emptyDatabaseAllowed && db.scalar(tables).toInt() == 0)
+        return;
+    if (!db.tableExists(QStringLiteral("sys_edition")))
+        throw DbError(QStringLiteral("所连接的数据库不是本系统的数据库。"));
+    // The super user is the first operator of every database the program creates.
+    const QString stored = db.scalar(QStringLiteral("select Password from Sys_Operators where OperatorID = 1")).toString();
+    if (!PasswordHash::matches(stored, password))
+        throw DbError(QStringLiteral("超级用户 ADMIN 的密码错误。"));
+}
+
+void DatabaseBackup::copySqliteTo(const QString &copy) const
+{
+    SqliteFile source(m_settings.file, SQLITE_OPEN_READONLY);
+    if (!source.holdsOurTables())
+        throw DbError(QStringLiteral("数据库文件“%1”中没有本系统的数据。").arg(m_settings.file));
+    SqliteFile target(copy, SQLITE_OPEN_READWRITE);
+    copyAll(source, target, m_settings.lockWaitMs);
+    // Databases made before the program marked its files get the mark in their copies.
+    target.run(QByteArrayLiteral("pragma application_id = ") + QByteArray::number(Schema::SqliteApplicationId));
+}
+
+void DatabaseBackup::restoreSqlite(const QString &file, const QString &copy) const
+{
+    SqliteFile source(copy, SQLITE_OPEN_READONLY);
+    if (source.text("pragma application_id").toInt() != Schema::SqliteApplicationId || !source.holdsOurTables())
+        throw notOurs(file);
+    if (source.text("pragma quick_check") != u"ok")
+        throw DbError(QStringLiteral("“%1”中的数据库已损坏，不能恢复。").arg(file));
+    SqliteFile target(m_settings.file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    copyAll(source, target, m_settings.lockWaitMs);
+}
+
+void DatabaseBackup::restorePostgres(Database &db, const QString &file, const QString &copy) const
+{
+    QByteArray definitions;
+    runPostgresTool(QStringLiteral("pg_restore"), {QStringLiteral("--section=pre-data"), QStringLiteral("--file=-"), copy},
+                    nullptr, &definitions);
+    const QRegularExpression mark(QStringLiteral("^COMMENT ON TABLE (\\S+\\.)?sys_edition IS '%1';$")
+                                      .arg(QLatin1String(Schema::PostgresMark)),
+                                  QRegularExpression::MultilineOption);
+    if (!mark.match(QString::fromUtf8(definitions)).hasMatch())
+        throw notOurs(file);
     runPostgresTool(QStringLiteral("pg_restore"),
                     {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-                     QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                     QStringLiteral("--dbname"), m_settings.database, file});
+                     QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"), copy},
+                    &db);
 }
 
-void DatabaseBackup::backupSqlite(const QString &file) const
+// With a server connection the tool connects as the program does, and is watched from that
+// connection: pg_dump and pg_restore set lock_timeout to 0 for their own sessions, so a
+// wait of theirs for another workstation's lock that outlasts the program's own is ended here.
+void DatabaseBackup::runPostgresTool(const QString &tool, QStringList arguments, Database *server, QByteArray *output) const
 {
-    const QString partial = file + QStringLiteral(".part");
-    QFile::remove(partial);
-    {
-        SqliteFile source(m_settings.file, SQLITE_OPEN_READONLY);
-        SqliteFile target(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        copyAll(source, target);
-    }
-    // Only a complete copy takes the chosen name.
-    QFile::remove(file);
-    if (!QFile::rename(partial, file))
-        throw DbError(QStringLiteral("无法写入备份文件“%1”。").arg(file));
-}
-
-void DatabaseBackup::restoreSqlite(const QString &file) const
-{
-    SqliteFile source(file, SQLITE_OPEN_READONLY);
-    if (source.text("pragma quick_check") != u"ok")
-        throw DbError(QStringLiteral("“%1”不是完好的数据库备份文件。").arg(file));
-    if (source.text("select count(*) from sqlite_master where type = 'table' and lower(name) = 'sys_edition'") != u"1")
-        throw DbError(QStringLiteral("“%1”不是本系统的数据库备份文件。").arg(file));
-    SqliteFile target(m_settings.file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    copyAll(source, target);
-}
-
-void DatabaseBackup::runPostgresTool(const QString &tool, const QStringList &arguments) const
-{
-    QProcess process;
+    const ToolConnection connection = toolConnection(m_settings);
+    const QString applicationName = QStringLiteral("freight-backup-%1").arg(QCoreApplication::applicationPid());
+    if (server)
+        arguments.prepend(QStringLiteral("--dbname=%1 application_name=%2").arg(connection.conninfo, applicationName));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGHOST"), m_settings.host);
-    env.insert(QStringLiteral("PGPORT"), QString::number(m_settings.port));
-    env.insert(QStringLiteral("PGUSER"), m_settings.user);
-    env.insert(QStringLiteral("PGDATABASE"), m_settings.database);
-    // The password travels in the environment of the child only, never on its command line.
-    if (!m_settings.password.isEmpty())
-        env.insert(QStringLiteral("PGPASSWORD"), m_settings.password);
+    if (!connection.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), connection.password);
+    QProcess process;
     process.setProcessEnvironment(env);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!output)
+        process.setStandardOutputFile(QProcess::nullDevice());
     process.start(tool, arguments);
     if (!process.waitForStarted())
         throw DbError(QStringLiteral("无法启动 %1，请安装 PostgreSQL 客户端程序。").arg(tool));
+    const bool gaveUp = server && endedWhileBlocked(process, *server, applicationName, m_settings.lockWaitMs);
     process.waitForFinished(-1);
+    if (gaveUp)
+        throw databaseInUse();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw DbError(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    if (output)
+        *output = process.readAllStandardOutput();
 }

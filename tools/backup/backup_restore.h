@@ -2,23 +2,34 @@
 
 #include "database.h"
 
-// Copies the database to a file and back. SQLite: an online copy through the backup
+// Copies the database to a backup file and back. SQLite: an online copy through the backup
 // interface, consistent while other copies of the program keep working; PostgreSQL:
-// pg_dump's custom format and pg_restore in one transaction. A restore first checks the
-// file and then replaces the data in one step, so a failure leaves the database as it was.
+// pg_dump's custom format and pg_restore in one transaction.
+//
+// A backup file is a line naming the program's backup format, a manifest line (the kind of
+// database, the size and SHA-256 of the copy) and the copy itself. It takes its name only
+// once complete. A restore verifies the manifest and that the copy is one of this
+// program's databases before it touches the live database, then replaces the data in one
+// step, so a failure leaves the database as it was. Restoring, and backing up a server
+// with the server's own credentials, need the super user's password.
 class DatabaseBackup
 {
 public:
     explicit DatabaseBackup(const ConnectionSettings &settings) : m_settings(settings) {}
 
+    // PostgreSQL: the dump is made with the server's credentials and holds every operator's data.
+    bool backupNeedsPassword() const { return m_settings.kind == SqlDialect::Kind::PostgreSQL; }
+
     // Throw DbError with a message for the user on failure.
-    void backup(const QString &file) const;
-    void restore(const QString &file) const;
+    void backup(const QString &file, const QString &superUserPassword = {}) const;
+    void restore(const QString &file, const QString &superUserPassword) const;
 
 private:
-    void backupSqlite(const QString &file) const;
-    void restoreSqlite(const QString &file) const;
-    void runPostgresTool(const QString &tool, const QStringList &arguments) const;
+    void checkSuperUser(Database &db, const QString &password, bool emptyDatabaseAllowed) const;
+    void copySqliteTo(const QString &copy) const;
+    void restoreSqlite(const QString &file, const QString &copy) const;
+    void restorePostgres(Database &db, const QString &file, const QString &copy) const;
+    void runPostgresTool(const QString &tool, QStringList arguments, Database *server, QByteArray *output = nullptr) const;
 
     ConnectionSettings m_settings;
 };

@@ -9,7 +9,13 @@
 
 namespace {
 const QString kFilter = QStringLiteral("数据库备份 (*.bak);;所有文件 (*)");
+
+std::optional<QString> askSuperUserPassword(QWidget *parent)
+{
+    return PromptService::instance().inputText(parent, QStringLiteral("数据备份和恢复"),
+                                               QStringLiteral("请输入超级用户 ADMIN 的密码："), {}, true);
 }
+} // namespace
 
 BackupWindow::BackupWindow(const ConnectionSettings &settings, QWidget *parent) : QDialog(parent), m_backup(settings)
 {
@@ -33,9 +39,12 @@ void BackupWindow::backupToChosenFile()
     const QString file = prompts.saveFileName(this, QStringLiteral("备份数据"), kFilter);
     if (file.isEmpty())
         return;
+    std::optional<QString> password;
+    if (m_backup.backupNeedsPassword() && !(password = askSuperUserPassword(this)))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_backup.backup(file);
+        m_backup.backup(file, password.value_or(QString()));
         QApplication::restoreOverrideCursor();
         prompts.information(this, QStringLiteral("数据备份成功！"));
     } catch (const DbError &e) {
@@ -53,9 +62,12 @@ void BackupWindow::restoreFromChosenFile()
     if (prompts.question(this, QStringLiteral("恢复将用备份文件中的数据替换当前的全部数据，是否继续？")) !=
         PromptService::Answer::Yes)
         return;
+    const std::optional<QString> password = askSuperUserPassword(this);
+    if (!password)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_backup.restore(file);
+        m_backup.restore(file, *password);
         QApplication::restoreOverrideCursor();
         prompts.information(this, QStringLiteral("数据恢复成功！"));
     } catch (const DbError &e) {

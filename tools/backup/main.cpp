@@ -1,17 +1,23 @@
 // The backup and restore program. "/b" opens its window; "--backup FILE" and
-// "--restore FILE" do the work without a window (exit status 0 on success).
+// "--restore FILE" do the work without a window (exit status 0 on success), reading the
+// super user's password, where the work needs it, from the first line of standard input.
 #include "application.h"
 #include "backup_window.h"
 #include "connection.h"
 
 #include <QSettings>
+#include <QTextStream>
 #include <cstdio>
 
 namespace {
 int runUnattended(const DatabaseBackup &backup, const QString &command, const QString &file)
 {
     try {
-        command == u"--backup" ? backup.backup(file) : backup.restore(file);
+        const auto password = [] { return QTextStream(stdin).readLine(); };
+        if (command == u"--backup")
+            backup.backup(file, backup.backupNeedsPassword() ? password() : QString());
+        else
+            backup.restore(file, password());
         return 0;
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
