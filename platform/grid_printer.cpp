@@ -296,7 +296,8 @@ GridPrinter::GridPrinter(DataGrid *grid, QObject *parent)
 
 bool GridPrinter::print()
 {
-    const bool done = PrintService::instance().print(jobTitle(), [this](QPrinter &p) { return render(p); });
+    const bool done =
+        PrintService::instance().print(jobTitle(), [this](QPrinter &p) { return render(p); }, m_grid->window());
     finished();
     return done;
 }
