@@ -164,8 +164,27 @@ void TFormUsers::showOperatorPermissions()
     if (m_rights->isEditing())
         m_rights->post();
     m_rights->close();
-    m_rights->setParam(QStringLiteral("Operatorid"), selectedOperatorId());
+    const int id = selectedOperatorId();
+    if (id == SuperUserId)
+        grantSuperUserEveryRight();
+    m_grid->setReadOnly(id == SuperUserId);
+    m_rights->setParam(QStringLiteral("Operatorid"), id);
     m_rights->open();
+}
+
+// His rows show what he can do: all of them ticked, also those of commands added since.
+void TFormUsers::grantSuperUserEveryRight()
+{
+    Database &db = *m_rights->database();
+    TransactionScope transaction(db);
+    const SqlParams superUser{{QStringLiteral("id"), SuperUserId}};
+    db.execute(QStringLiteral("update Sys_OperatorPurview set IsEnable = 1 where OperatorId = :id and IsEnable <> 1"),
+               superUser);
+    db.execute(QStringLiteral("insert into Sys_OperatorPurview (OperatorId, InnerName, ModuleId, IsEnable) "
+                              "select :id, InnerName, ModuleId, 1 from Sys_Purview where InnerName not in "
+                              "(select InnerName from Sys_OperatorPurview where OperatorId = :id)"),
+               superUser);
+    transaction.commit();
 }
 
 void TFormUsers::filterModule()
@@ -318,7 +337,7 @@ void TFormUsers::deleteOperator()
 void TFormUsers::enableAll()
 {
     DataSet &rows = *m_rights;
-    if (!rows.isActive() || rows.isEmpty())
+    if (!rows.isActive() || rows.isEmpty() || selectedOperatorId() == SuperUserId)
         return;
     rows.post();
     const DataSet::Bookmark current = rows.bookmark();
