@@ -26,7 +26,6 @@ TFmXtbddy::TFmXtbddy(QWidget *parent) : TFormMaintenance(parent)
     // The grid is always editable: typing into a cell starts the edit.
     setGrid(grid, GridRole::List);
     setMainDataSet(series);
-    setPendingEditOnClose(PendingEditOnClose::Save);
     setInitialSize(QSize(520, 300));
     if (!series->isActive())
         series->open();
