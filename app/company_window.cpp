@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,7 +35,7 @@ TFmGsxx::TFmGsxx(QWidget *parent)
       m_ok(new QPushButton(QStringLiteral("确定"))), m_cancel(new QPushButton(QStringLiteral("取消")))
 {
     setWindowTitle(QStringLiteral("公司信息"));
-    setInitialSize({440, 390});
+    setInitialSize({420, 380});
     m_company->setSql(QStringLiteral("select * from Sys_Company"));
     m_company->open();
     openOnActivation(m_company);
@@ -46,18 +47,40 @@ TFmGsxx::TFmGsxx(QWidget *parent)
 void TFmGsxx::buildEditors()
 {
     auto *form = new QFormLayout;
-    form->setContentsMargins(16, 16, 16, 8);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(6);
     for (const CompanyColumn &c : companyColumns()) {
         auto *box = new QLineEdit;
         EditorBinding::text(box, m_company, QString::fromLatin1(c.field));
         form->addRow(c.label, box);
         m_boxes << box;
     }
+    // Enter on a focused button presses that button, elsewhere it presses "确定".
+    m_ok->setAutoDefault(true);
+    m_ok->setDefault(true);
+    m_cancel->setAutoDefault(true);
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
-    form->addRow(buttons);
-    clientLayout()->addLayout(form);
+
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    clientLayout()->addLayout(layout);
+}
+
+void TFmGsxx::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: m_ok->click(); break;
+    case Qt::Key_Escape: m_cancel->click(); break;
+    default: TFormBaseChild::keyPressEvent(event);
+    }
 }
 
 void TFmGsxx::store()
