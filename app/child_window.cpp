@@ -35,7 +35,10 @@ TFormBaseChild::TFormBaseChild(QWidget *parent)
       m_pickerFilters(new QHBoxLayout), m_pickerOk(new QPushButton(QStringLiteral("确定"))),
       m_pickerCancel(new QPushButton(QStringLiteral("取消")))
 {
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    // The program's one user-interface font; "宋体" is kept for what is printed.
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    setFont(font);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

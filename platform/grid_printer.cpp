@@ -286,9 +286,10 @@ void PrintJob::paintCell(QPainter &painter, const QRectF &rect, const QString &t
 
 } // namespace
 
+// Printed lists keep the face of the printed forms, whatever the screen's font.
 GridPrinter::GridPrinter(DataGrid *grid, QObject *parent)
-    : QObject(parent ? parent : grid), m_grid(grid), m_headerFont(grid->font()), m_footerFont(grid->font()),
-      m_printFont(grid->font())
+    : QObject(parent ? parent : grid), m_grid(grid), m_headerFont(QStringLiteral("宋体"), 9),
+      m_footerFont(QStringLiteral("宋体"), 9), m_printFont(QStringLiteral("宋体"), 9)
 {
     m_headerFont.setPointSizeF(14);
     m_headerFont.setBold(true);
