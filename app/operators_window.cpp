@@ -46,7 +46,8 @@ void warn(QWidget *parent, const QString &text)
 TFormUsers::TFormUsers(QWidget *parent)
     : QDialog(parent), m_operators(new DataSet(Database::shared(), this)),
       m_purview(new DataSet(Database::shared(), this)), m_rights(new DataSet(Database::shared(), this)),
-      m_toolBar(new QToolBar), m_operatorList(new QListWidget), m_tabs(new QTabBar), m_grid(new DataGrid)
+      m_toolBar(new QToolBar), m_operatorList(new QListWidget), m_tabs(new QTabBar), m_grid(new DataGrid),
+      m_superUserNote(new QLabel(QStringLiteral("超级用户始终拥有全部权限，不能更改。")))
 {
     setWindowTitle(QStringLiteral("操作员权限设置"));
     buildToolBar();
@@ -98,6 +99,9 @@ void TFormUsers::buildLayout()
     right->setSpacing(0);
     right->addWidget(m_tabs);
     right->addWidget(m_grid);
+    m_superUserNote->setContentsMargins(2, 4, 2, 0);
+    m_superUserNote->hide();
+    right->addWidget(m_superUserNote);
 
     auto *body = new QHBoxLayout;
     body->addLayout(left);
@@ -168,6 +172,7 @@ void TFormUsers::showOperatorPermissions()
     if (id == SuperUserId)
         grantSuperUserEveryRight();
     m_grid->setReadOnly(id == SuperUserId);
+    m_superUserNote->setVisible(id == SuperUserId);
     m_rights->setParam(QStringLiteral("Operatorid"), id);
     m_rights->open();
 }

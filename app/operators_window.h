@@ -5,6 +5,7 @@
 
 class DataGrid;
 class DataSet;
+class QLabel;
 class QListWidget;
 class QTabBar;
 class QToolBar;
@@ -55,5 +56,6 @@ private:
     QListWidget *m_operatorList;
     QTabBar *m_tabs;
     DataGrid *m_grid;
+    QLabel *m_superUserNote;
     bool m_filling = false;
 };

@@ -11,6 +11,7 @@
 #include "test_database.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -453,6 +454,13 @@ private slots:
         clickOperator(window, "ADMIN");
         DataGrid *grid = window.permissionGrid();
         QVERIFY(grid->isReadOnly());
+        const auto noteShown = [&window] {
+            for (const QLabel *label : window.findChildren<QLabel *>())
+                if (label->text() == QStringLiteral("超级用户始终拥有全部权限，不能更改。"))
+                    return label->isVisible();
+            return false;
+        };
+        QVERIFY(noteShown());
         QCOMPARE(gridLabels(window).size(), catalogueLabels(1).size());
         for (int row = 0; row < grid->rowCount(); ++row)
             QCOMPARE(grid->model()->index(row, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -463,6 +471,7 @@ private slots:
         clickTab(window, QStringLiteral("财务管理"));
         clickOperator(window, "Zhang");
         QVERIFY(!grid->isReadOnly());
+        QVERIFY(!noteShown());
         int rows = 0;
         const QMap<int, int> enabled = enabledByModule(1, &rows);
         QCOMPARE(rows, permissionCatalogue().size());
