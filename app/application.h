@@ -6,7 +6,8 @@ inline const QString ApplicationTitle = QStringLiteral("沐岩汽车货运管理
 
 // The program's application object. An error that escapes an event handler is shown in
 // the prompt service's error box instead of ending the program; a handler that stops an
-// operation silently (AbortSignal) leaves nothing to show.
+// operation silently (AbortSignal) leaves nothing to show. It speaks Chinese whatever the
+// machine's language (Qt's own dialogs included) and gives every window the program's icon.
 class FreightApplication : public QApplication
 {
     Q_OBJECT
@@ -17,3 +18,6 @@ public:
 private:
     void installQtChineseTexts();
 };
+
+// A lorry on the program's blue, in the sizes title bars and task bars use.
+QIcon programIcon();

@@ -36,7 +36,10 @@ TFormBaseChild::TFormBaseChild(QWidget *parent)
       m_pickerCancel(new QPushButton(QStringLiteral("取消")))
 {
     openWindows() << this;
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    // The program's one user-interface font; "宋体" is kept for what is printed.
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    setFont(font);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -29,7 +29,7 @@ class QPushButton;
 //   if (picker->execPicker())
 //       name = picker->mainDataSet()->value("DeptName").toString();
 //
-// Font "宋体" 9 pt. Editors are optional unless marked required
+// The application's font at 9 pt. Editors are optional unless marked required
 // (ControlConvention::setRequired). On first showing the window applies ApplyToolbarLook,
 // then StyleWindow, and takes its own size (setInitialSize). Every time it becomes the
 // active window it opens the data sets registered with openOnActivation() that are closed.

@@ -135,9 +135,17 @@ void ApplyToolbarLook(QWidget *window)
         PromptService::instance().error(window, QStringLiteral("找不到图片文件“%1”，程序安装不完整。").arg(path));
         return;
     }
-    const QString sheet = QStringLiteral("QToolBar { border: none; border-image: url(\"%1\") 0 0 0 0 stretch stretch; }"
-                                         "QToolButton { background: transparent; }")
-                              .arg(path);
+    // A style sheet that sets the buttons' background must give every state one, or the
+    // style paints a hovered or pressed button black.
+    const QString sheet =
+        QStringLiteral("QToolBar { border: none; border-image: url(\"%1\") 0 0 0 0 stretch stretch; }"
+                       "QToolButton { background: transparent; border: 1px solid transparent; border-radius: 3px;"
+                       " padding: 1px; color: black; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 160); border-color: #7f9db9; }"
+                       "QToolButton:pressed, QToolButton:checked { background: rgba(196, 214, 236, 200);"
+                       " border-color: #4f6f97; }"
+                       "QToolButton:disabled { color: #8a8a8a; }")
+            .arg(path);
     for (QToolBar *bar : window->findChildren<QToolBar *>())
         bar->setStyleSheet(sheet);
 }

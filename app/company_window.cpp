@@ -4,8 +4,10 @@
 #include "entry_form.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 const QStringList CompanyColumns = {QStringLiteral("Name"), QStringLiteral("Manager"), QStringLiteral("Address"),
@@ -19,7 +21,7 @@ TFmGsxx::TFmGsxx(QWidget *parent)
       m_ok(new QPushButton(QStringLiteral("确定"))), m_cancel(new QPushButton(QStringLiteral("取消")))
 {
     setWindowTitle(QStringLiteral("公司信息"));
-    setInitialSize({440, 390});
+    setInitialSize({420, 380});
     m_company->setSql(QStringLiteral("select * from Sys_Company"));
     m_company->open();
     openOnActivation(m_company);
@@ -33,11 +35,30 @@ void TFmGsxx::buildEditors()
     auto *entry = new EntryForm(m_company, *m_company->tableDef(), CompanyColumns);
     for (const QString &column : CompanyColumns)
         m_boxes << qobject_cast<QLineEdit *>(entry->editor(column));
+    // Enter on a focused button presses that button, elsewhere it presses "确定".
+    m_ok->setAutoDefault(true);
+    m_ok->setDefault(true);
+    m_cancel->setAutoDefault(true);
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
-    clientLayout()->addWidget(entry);
-    clientLayout()->addWidget(buttons);
+
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->addWidget(entry);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    clientLayout()->addLayout(layout);
+}
+
+void TFmGsxx::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: m_ok->click(); break;
+    case Qt::Key_Escape: m_cancel->click(); break;
+    default: TFormBaseChild::keyPressEvent(event);
+    }
 }
 
 void TFmGsxx::store()

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // "公司信息": the one row of Sys_Company. Typing edits it (creates it when the table is
-// empty); "确定" stores the changes and closes, "取消" drops them and closes.
+// empty); "确定" (Enter) stores the changes and closes, "取消" (Esc) drops them and closes.
 class TFmGsxx : public TFormBaseChild
 {
     Q_OBJECT
@@ -21,6 +21,9 @@ public:
     const QList<QLineEdit *> &boxes() const { return m_boxes; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildEditors();

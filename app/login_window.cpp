@@ -51,7 +51,6 @@ void TFmXtdl::buildLayout()
     m_userName->setInsertPolicy(QComboBox::NoInsert);
     m_userName->setMinimumWidth(180);
     m_password->setEchoMode(QLineEdit::Password);
-    m_ok->setDefault(true);
     m_cancel->setAutoDefault(false);
 
     auto *userLabel = new QLabel(QStringLiteral("用户名(&U)"));
@@ -73,6 +72,9 @@ void TFmXtdl::buildLayout()
     layout->addLayout(fields);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Only a button already in the dialog becomes its lasting default: one made default
+    // before loses it for good the first time it gets and loses the focus.
+    m_ok->setDefault(true);
 }
 
 void TFmXtdl::fillUserNames()

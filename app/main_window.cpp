@@ -3,6 +3,7 @@
 #include "application.h"
 #include "communion.h"
 #include "dataset.h"
+#include "help_window.h"
 #include "installation_files.h"
 #include "prompt_service.h"
 #include "session.h"
@@ -10,10 +11,8 @@
 #include "window_catalogue.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -23,7 +22,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <ranges>
 
 namespace {
@@ -104,11 +102,13 @@ void TFmMain::addWindowCommands(QMenu *menu, const QList<Command> &commands)
     }
 }
 
-// Before every command: the operator's row for it decides; no row refuses.
+// Before every command: the operator's row for it decides; no row refuses. The super user
+// may run everything.
 void TFmMain::dispatch(const QString &actionName)
 {
-    session().CurrentActionAllowed = m_permissions->locate(QStringLiteral("InnerName"), actionName) &&
-                                     m_permissions->fieldByName(QStringLiteral("IsEnable"))->asBoolean();
+    session().CurrentActionAllowed = session().CurrentOperatorID == SuperUserId ||
+                                     (m_permissions->locate(QStringLiteral("InnerName"), actionName) &&
+                                      m_permissions->fieldByName(QStringLiteral("IsEnable"))->asBoolean());
 }
 
 QAction *TFmMain::command(const QString &actionName) const
@@ -237,7 +237,7 @@ void TFmMain::fillStatusBar()
     addStatusPanel(QStringLiteral("登录人"), 50);
     addStatusPanel(s.CurrentOperatorName, 70);
     addStatusPanel(QStringLiteral("登录时间"), 60);
-    addStatusPanel(QLocale::system().toString(s.LoginTime, QLocale::ShortFormat), 200);
+    addStatusPanel(s.LoginTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 200);
     addStatusPanel(ApplicationTitle, 180);
     addStatusPanel(QStringLiteral("版本: ") + edition, 50);
 }
@@ -274,15 +274,28 @@ void TFmMain::backUp()
         ShowInfo(QStringLiteral("请先关闭所有子窗口！"));
         return;
     }
+    if (PromptService::instance().question(
+            this, QStringLiteral("数据备份和恢复需要先关闭本程序，完成后请重新启动。\n是否现在关闭程序？")) !=
+        PromptService::Answer::Yes)
+        return;
     writeSessionLogRow();
     handOverToBackup(QDir(programFolder()).filePath(QStringLiteral("freight-backup")), {QStringLiteral("/b")});
 }
 
+HelpWindow *TFmMain::helpWindow() const { return m_helpWindow; }
+
 void TFmMain::showHelp()
 {
-    const QString path = installedFile(this, QStringLiteral("help/myhy.html"));
-    if (!path.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        PromptService::instance().error(this, QStringLiteral("无法打开帮助文件“%1”。").arg(path));
+    if (!m_helpWindow) {
+        const QString path = installedFile(this, QStringLiteral("help/myhy.html"));
+        if (path.isEmpty())
+            return;
+        m_helpWindow = new HelpWindow(path, this);
+        m_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 // ---- window commands ----------------------------------------------------------

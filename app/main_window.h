@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class DataSet;
+class HelpWindow;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -27,6 +29,8 @@ public:
     QAction *command(const QString &actionName) const;
     // "使用说明", the one menu entry without an action name.
     QAction *helpCommand() const { return m_help; }
+    // The help window once "使用说明" has opened it.
+    HelpWindow *helpWindow() const;
     QToolBar *commandBar() const { return m_toolBar; }
     QMdiArea *childArea() const { return m_childArea; }
     // The child windows that are open, in the order they were opened.
@@ -69,5 +73,6 @@ private:
     QMdiArea *m_childArea;
     QToolBar *m_toolBar = nullptr;
     QAction *m_help = nullptr;
+    QPointer<HelpWindow> m_helpWindow;
     QList<QLabel *> m_statusPanels;
 };

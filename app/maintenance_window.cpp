@@ -534,12 +534,10 @@ bool TFormMaintenance::queryClose()
 {
     if (!isEditing())
         return true;
-    if (m_pendingEditOnClose == PendingEditOnClose::Ask) {
-        switch (PromptService::instance().question(this, QStringLiteral("是否保存所做的修改？"), true)) {
-        case PromptService::Answer::Cancel: return false;
-        case PromptService::Answer::No: cancelRecord(); return true;
-        case PromptService::Answer::Yes: break;
-        }
+    switch (PromptService::instance().question(this, QStringLiteral("是否保存所做的修改？"), true)) {
+    case PromptService::Answer::Cancel: return false;
+    case PromptService::Answer::No: cancelRecord(); return true;
+    case PromptService::Answer::Yes: break;
     }
     if (saveRecord() == SaveResult::Failed)
         return false;

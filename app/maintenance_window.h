@@ -73,9 +73,6 @@ public:
     enum class SaveResult { Saved, Refused, Failed };
     // List: a grid that only shows the rows; Editor: the grid is where rows are edited.
     enum class GridRole { List, Editor };
-    // What closing does with a pending edit: ask "是否保存所做的修改？" (Yes/No/Cancel),
-    // or save it without asking (the numbering window).
-    enum class PendingEditOnClose { Ask, Save };
 
     static QList<Command> standardCommands();
     static QString captionOf(Command command);
@@ -140,7 +137,6 @@ protected:
     void setDeleteQuestion(const QString &question) { m_deleteQuestion = question; }
     // Whether "保存" adds "保存失败！" after a before-post check refused the post.
     void setReportRefusedSave(bool on) { m_reportRefusedSave = on; }
-    void setPendingEditOnClose(PendingEditOnClose policy) { m_pendingEditOnClose = policy; }
     // Closing the window closes a main data set that lives outside the window (a data
     // module's) when it is open; on by default. A picker never closes it: its
     // caller reads the chosen row after the window has closed.
@@ -187,6 +183,5 @@ private:
     GridPrinter *m_printer = nullptr;
     QString m_deleteQuestion = QStringLiteral("是否确认要删除此记录？");
     bool m_reportRefusedSave = true;
-    PendingEditOnClose m_pendingEditOnClose = PendingEditOnClose::Ask;
     bool m_closesSharedDataSet = true;
 };

@@ -18,7 +18,7 @@ TFmXtbddy::TFmXtbddy(QWidget *parent) : TFormMaintenance(parent)
     DataSet *series = DMXtgl().ADOQrTableDefines();
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
-    grid->setColumns({GridColumn(QStringLiteral("TableName"), QStringLiteral("表名"), 180).withReadOnly(),
+    grid->setColumns({GridColumn(QStringLiteral("TableName"), QStringLiteral("表名"), 230).withReadOnly(),
                       GridColumn(QStringLiteral("Description"), QStringLiteral("描述"), 120).withReadOnly(),
                       GridColumn(QStringLiteral("Prefix"), QStringLiteral("前缀"), 80),
                       GridColumn(QStringLiteral("NoLength"), QStringLiteral("编号长度"), 70)});
@@ -26,8 +26,7 @@ TFmXtbddy::TFmXtbddy(QWidget *parent) : TFormMaintenance(parent)
     // The grid is always editable: typing into a cell starts the edit.
     setGrid(grid, GridRole::List);
     setMainDataSet(series);
-    setPendingEditOnClose(PendingEditOnClose::Save);
-    setInitialSize(QSize(520, 300));
+    setInitialSize(QSize(580, 300));
     if (!series->isActive())
         series->open();
 }

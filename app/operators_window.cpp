@@ -44,7 +44,8 @@ void warn(QWidget *parent, const QString &text)
 TFormUsers::TFormUsers(QWidget *parent)
     : QDialog(parent), m_operators(new DataSet(Database::shared(), this)),
       m_purview(new DataSet(Database::shared(), this)), m_rights(new DataSet(Database::shared(), this)),
-      m_toolBar(new QToolBar), m_operatorList(new QListWidget), m_tabs(new QTabBar), m_grid(new DataGrid)
+      m_toolBar(new QToolBar), m_operatorList(new QListWidget), m_tabs(new QTabBar), m_grid(new DataGrid),
+      m_superUserNote(new QLabel(QStringLiteral("超级用户始终拥有全部权限，不能更改。")))
 {
     setWindowTitle(QStringLiteral("操作员权限设置"));
     buildToolBar();
@@ -96,6 +97,9 @@ void TFormUsers::buildLayout()
     right->setSpacing(0);
     right->addWidget(m_tabs);
     right->addWidget(m_grid);
+    m_superUserNote->setContentsMargins(2, 4, 2, 0);
+    m_superUserNote->hide();
+    right->addWidget(m_superUserNote);
 
     auto *body = new QHBoxLayout;
     body->addLayout(left);
@@ -162,8 +166,28 @@ void TFormUsers::showOperatorPermissions()
     if (m_rights->isEditing())
         m_rights->post();
     m_rights->close();
-    m_rights->setParam(QStringLiteral("Operatorid"), selectedOperatorId());
+    const int id = selectedOperatorId();
+    if (id == SuperUserId)
+        grantSuperUserEveryRight();
+    m_grid->setReadOnly(id == SuperUserId);
+    m_superUserNote->setVisible(id == SuperUserId);
+    m_rights->setParam(QStringLiteral("Operatorid"), id);
     m_rights->open();
+}
+
+// His rows show what he can do: all of them ticked, also those of commands added since.
+void TFormUsers::grantSuperUserEveryRight()
+{
+    Database &db = *m_rights->database();
+    TransactionScope transaction(db);
+    const SqlParams superUser{{QStringLiteral("id"), SuperUserId}};
+    db.execute(QStringLiteral("update Sys_OperatorPurview set IsEnable = 1 where OperatorId = :id and IsEnable <> 1"),
+               superUser);
+    db.execute(QStringLiteral("insert into Sys_OperatorPurview (OperatorId, InnerName, ModuleId, IsEnable) "
+                              "select :id, InnerName, ModuleId, 1 from Sys_Purview where InnerName not in "
+                              "(select InnerName from Sys_OperatorPurview where OperatorId = :id)"),
+               superUser);
+    transaction.commit();
 }
 
 void TFormUsers::filterModule()
@@ -310,7 +334,7 @@ void TFormUsers::deleteOperator()
 void TFormUsers::enableAll()
 {
     DataSet &rows = *m_rights;
-    if (!rows.isActive() || rows.isEmpty())
+    if (!rows.isActive() || rows.isEmpty() || selectedOperatorId() == SuperUserId)
         return;
     rows.post();
     const DataSet::Bookmark current = rows.bookmark();

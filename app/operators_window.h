@@ -5,18 +5,18 @@
 
 class DataGrid;
 class DataSet;
+class QLabel;
 class QListWidget;
 class QTabBar;
 class QToolBar;
 
 // "操作员权限设置": adds, renames and deletes operators, sets their passwords and switches
-// their permissions, one menu group per tab. Shown modally by the main window.
+// their permissions, one menu group per tab. Shown modally by the main window. The super
+// user's rows are shown all ticked and cannot be changed.
 class TFormUsers : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int SuperUserId = 1;
-
     explicit TFormUsers(QWidget *parent);
 
     QListWidget *operatorList() const { return m_operatorList; }
@@ -35,6 +35,7 @@ private:
     enum class Select { First, Last };
     void fillOperatorList(Select select);
     void showOperatorPermissions();
+    void grantSuperUserEveryRight();
     void filterModule();
 
     void addOperator();
@@ -54,5 +55,6 @@ private:
     QListWidget *m_operatorList;
     QTabBar *m_tabs;
     DataGrid *m_grid;
+    QLabel *m_superUserNote;
     bool m_filling = false;
 };

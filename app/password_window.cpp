@@ -36,7 +36,6 @@ void TFmXgmm::buildLayout()
         label->setBuddy(box);
         fields->addRow(label, box);
     }
-    m_ok->setDefault(true);
     m_cancel->setAutoDefault(false);
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
@@ -46,6 +45,8 @@ void TFmXgmm::buildLayout()
     layout->addLayout(fields);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Made default once it is in the dialog, so that it stays the default (see the login).
+    m_ok->setDefault(true);
 }
 
 // The old password is proved against the stored hash exactly as the login does: a hash

@@ -6,6 +6,10 @@
 
 class DataSet;
 
+// The operator created with the database. He keeps every right whatever his permission rows
+// say, so that someone can always administer operators; he cannot be renamed or deleted.
+constexpr int SuperUserId = 1;
+
 // The logged-in operator, from a successful login to the end of the program. No password
 // is kept: a password change checks the old one against the stored hash.
 struct SessionState

@@ -26,6 +26,14 @@ TDMXtgl::TDMXtgl(Database *db, QObject *parent) : QObject(parent), m_db(db), m_t
         field->setDisplayLabel(QString::fromUtf16(f.label));
         field->visible = f.shown;
     }
+    m_tableDefines->fieldByName(QStringLiteral("NoLength"))->onSetText = [](const Field &, const QString &text) {
+        bool whole = false;
+        const int length = text.trimmed().toInt(&whole);
+        if (!whole || length < 1 || length > BillNumbering::MaxNoLength)
+            throw DbError(QStringLiteral("编号长度必须是1到%1之间的整数！").arg(BillNumbering::MaxNoLength),
+                          DbError::Kind::Usage);
+        return QVariant(length);
+    };
 }
 
 QString TDMXtgl::GetNewBillNo(const QString &tableName, const QString &field)

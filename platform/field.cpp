@@ -75,14 +75,14 @@ void Field::setText(const QString &text)
         bool ok = false;
         const double d = QString(t).remove(u',').toDouble(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("“%1”不是有效的数字。").arg(text), DbError::Kind::InvalidValue);
+            throw DbError(QStringLiteral("“%1”不是有效的数字！").arg(text), DbError::Kind::InvalidValue);
         setValue(m_type == FieldType::Integer ? QVariant(qint64(std::llround(d))) : QVariant(d));
         return;
     }
     case FieldType::DateTime: {
         const QDateTime dt = RowCodec::parseDateTime(t);
         if (!dt.isValid())
-            throw DbError(QStringLiteral("“%1”不是有效的日期。").arg(text), DbError::Kind::InvalidValue);
+            throw DbError(QStringLiteral("“%1”不是有效的日期！").arg(text), DbError::Kind::InvalidValue);
         setValue(dt);
         return;
     }

@@ -286,9 +286,10 @@ void PrintJob::paintCell(QPainter &painter, const QRectF &rect, const QString &t
 
 } // namespace
 
+// Printed lists keep the face of the printed forms, whatever the screen's font.
 GridPrinter::GridPrinter(DataGrid *grid, QObject *parent)
-    : QObject(parent ? parent : grid), m_grid(grid), m_headerFont(grid->font()), m_footerFont(grid->font()),
-      m_printFont(grid->font())
+    : QObject(parent ? parent : grid), m_grid(grid), m_headerFont(QStringLiteral("宋体"), 9),
+      m_footerFont(QStringLiteral("宋体"), 9), m_printFont(QStringLiteral("宋体"), 9)
 {
     m_headerFont.setPointSizeF(14);
     m_headerFont.setBold(true);
@@ -296,7 +297,8 @@ GridPrinter::GridPrinter(DataGrid *grid, QObject *parent)
 
 bool GridPrinter::print()
 {
-    const bool done = PrintService::instance().print(jobTitle(), [this](QPrinter &p) { return render(p); });
+    const bool done =
+        PrintService::instance().print(jobTitle(), [this](QPrinter &p) { return render(p); }, m_grid->window());
     finished();
     return done;
 }

@@ -38,7 +38,7 @@ public:
     const QFont &headerFont() const { return m_headerFont; }
     void setFooterFont(const QFont &font) { m_footerFont = font; }
     const QFont &footerFont() const { return m_footerFont; }
-    // Font of titles, cells, footer row and the text above the grid; the grid's font unless set.
+    // Font of titles, cells, footer row and the text above the grid; "宋体" 9 pt unless set.
     void setPrintFont(const QFont &font) { m_printFont = font; }
     const QFont &printFont() const { return m_printFont; }
     void setOptions(Options options) { m_options = options; }

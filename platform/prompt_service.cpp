@@ -2,10 +2,12 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 std::unique_ptr<PromptService> &current()
@@ -58,7 +60,7 @@ PromptService::Answer WidgetPromptService::question(QWidget *parent, const QStri
     if (withCancel)
         buttons |= QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Question, caption, text, buttons, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(withCancel ? QMessageBox::Yes : QMessageBox::No);
     nameButtons(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
@@ -70,9 +72,24 @@ PromptService::Answer WidgetPromptService::question(QWidget *parent, const QStri
 bool WidgetPromptService::confirm(QWidget *parent, const QString &text, const QString &caption)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Cancel);
     nameButtons(box);
     return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<int> WidgetPromptService::choose(QWidget *parent, const QString &text, const QStringList &choices,
+                                               const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Cancel, parent);
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    nameButtons(box);
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? std::nullopt : std::optional<int>(int(chosen));
 }
 
 std::optional<QString> WidgetPromptService::inputText(QWidget *parent, const QString &caption, const QString &prompt,
@@ -96,10 +113,20 @@ QString WidgetPromptService::openFileName(QWidget *parent, const QString &captio
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
 }
 
-QString WidgetPromptService::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                          const QString &directory)
+QString PromptService::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                    const QString &proposed)
 {
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+    const QString file = chooseSaveFileName(parent, caption, filter, proposed);
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty())
+        return file;
+    static const QRegularExpression firstExtension(QStringLiteral("\\*(\\.\\w+)"));
+    return file + firstExtension.match(filter).captured(1);
+}
+
+QString WidgetPromptService::chooseSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                                const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
 std::optional<QFont> WidgetPromptService::chooseFont(QWidget *parent, const QFont &initial)

@@ -35,8 +35,8 @@ const QString InvalidInput = QStringLiteral("输入无效");
 const QString NotPositive = QStringLiteral("必须输入一个有效的正整数！");
 const QString BadSplitCount = QStringLiteral("拆分个数必须是一个大于1的整数！");
 const QString BreaksBlock = QStringLiteral("该操作会使合并单元格错位，请先拆分单元格！");
-const QString PrintFailed = QStringLiteral("打印失败！");
 const QString OpenFileError = QStringLiteral("打开文件错误");
+const QString TemplateFilter = QStringLiteral("报表模板文件 (*.ept);;所有文件 (*)");
 constexpr int MaxZoomDigits = 4;
 
 class WaitCursor
@@ -85,6 +85,7 @@ TFormEReportEditor::TFormEReportEditor(QWidget *parent)
 
     buildMenusAndToolBars();
     connect(ReportControl1, &TReportControl::zoomChanged, this, &TFormEReportEditor::showZoom);
+    markUnmodified();
 }
 
 TFormEReportEditor::~TFormEReportEditor() = default;
@@ -232,7 +233,19 @@ bool TFormEReportEditor::OpenReport(const QString &file)
     }
     ReportControl1->SetShowGridLine(false);
     ToolButtonShowGridLine->setChecked(false);
+    m_fileName = file;
+    markUnmodified();
     return true;
+}
+
+bool TFormEReportEditor::IsModified() const
+{
+    return ReportControl1->SaveToData() != m_unmodified;
+}
+
+void TFormEReportEditor::markUnmodified()
+{
+    m_unmodified = ReportControl1->SaveToData();
 }
 
 bool TFormEReportEditor::ShowPages(std::unique_ptr<ReportPages> pages)
@@ -257,12 +270,12 @@ void TFormEReportEditor::closePages()
 
 bool TFormEReportEditor::print(const QList<const TReportControl *> &pages)
 {
-    const WaitCursor wait;
-    const bool printed = PrintService::instance().print(
-        ReportControl1->Title(), [&pages](QPrinter &printer) { return TReportControl::PrintPages(&printer, pages); });
-    if (!printed)
-        PromptService::instance().warning(this, PrintFailed);
-    return printed;
+    // The wait cursor only while pages are drawn, not over a question about the printer.
+    const auto render = [&pages](QPrinter &printer) {
+        const WaitCursor wait;
+        return TReportControl::PrintPages(&printer, pages);
+    };
+    return PrintService::instance().print(ReportControl1->Title(), render, this);
 }
 
 bool TFormEReportEditor::PrintPage()
@@ -308,6 +321,18 @@ void TFormEReportEditor::ShowModal()
 void TFormEReportEditor::closeEvent(QCloseEvent *event)
 {
     ReportControl1->EndCellEdit();
+    if (IsModified()) {
+        switch (PromptService::instance().question(this, QStringLiteral("是否保存对报表的修改？"), true)) {
+        case PromptService::Answer::Cancel: event->ignore(); return;
+        case PromptService::Answer::Yes:
+            if (!saveReport()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case PromptService::Answer::No: break;
+        }
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
@@ -330,8 +355,8 @@ void TFormEReportEditor::newTable()
 
 void TFormEReportEditor::fileOpen()
 {
-    const QString file = PromptService::instance().openFileName(
-        this, QStringLiteral("打开eReport文件"), QStringLiteral("eReport Files (*.ept);;All Files (*.*)"));
+    const QString file =
+        PromptService::instance().openFileName(this, QStringLiteral("打开报表模板文件"), TemplateFilter, m_fileName);
     if (file.isEmpty() || !OpenReport(file))
         return;
     closePages();
@@ -339,15 +364,23 @@ void TFormEReportEditor::fileOpen()
 
 void TFormEReportEditor::fileSave()
 {
-    QString file = PromptService::instance().saveFileName(this, QStringLiteral("保存eReport文件"),
-                                                          QStringLiteral("eReportfile (*.ept);;All Files (*)"));
+    saveReport();
+}
+
+bool TFormEReportEditor::saveReport()
+{
+    const QString file =
+        PromptService::instance().saveFileName(this, QStringLiteral("保存报表模板文件"), TemplateFilter, m_fileName);
     if (file.isEmpty())
-        return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".ept");
+        return false;
     QString error;
-    if (!ReportControl1->SaveToFile(file, &error))
+    if (!ReportControl1->SaveToFile(file, &error)) {
         PromptService::instance().error(this, error);
+        return false;
+    }
+    m_fileName = file;
+    markUnmodified();
+    return true;
 }
 
 void TFormEReportEditor::pageSetup()
@@ -573,6 +606,7 @@ void TFormEReportEditor::goToPage(int page)
             ReportControl1->LoadFromFile(path);
             ReportControl1->SetZoom(zoom);
             setUpdatesEnabled(true);
+            markUnmodified();
         }
     }
     m_currentPage = m_pages ? page : 0;

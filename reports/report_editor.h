@@ -39,6 +39,8 @@ public:
     bool PrintAllPages();
     // Shows the window maximized and modal; returns when it is closed.
     void ShowModal();
+    // Whether the report differs from what was last opened or saved.
+    bool IsModified() const;
 
 signals:
     void closed();
@@ -55,6 +57,9 @@ private:
     void showBlockRefusal(EditOutcome outcome);
     bool askNumber(const QString &caption, const QString &prompt, int minimum, const QString &refusal, int &number);
     bool print(const QList<const TReportControl *> &pages);
+    // The save dialog, then the file; false when cancelled or failed.
+    bool saveReport();
+    void markUnmodified();
 
     // Commands.
     void newTable();
@@ -103,6 +108,8 @@ private:
     QAction *ToolButtonlast = nullptr;
 
     std::unique_ptr<ReportPages> m_pages;
+    QString m_fileName;
+    QByteArray m_unmodified;
     int m_currentPage = 0;
     int m_pageCount = 0;
 };

@@ -17,7 +17,7 @@ QString drawNext(Database &db, const QString &tableName)
         throw DbError(QStringLiteral("没有编号序列：%1").arg(tableName));
     tx.commit();
     const SqlRecord &r = rows.first();
-    const int length = qBound(1, r.value("NoLength").toInt(), 30);
+    const int length = qBound(1, r.value("NoLength").toInt(), MaxNoLength);
     return r.value("Prefix").toString() + QStringLiteral("%1").arg(r.value("No").toLongLong(), length, 10, QChar(u'0'));
 }
 } // namespace

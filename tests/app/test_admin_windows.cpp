@@ -100,20 +100,26 @@ private slots:
     {
         QTest::addColumn<QStringList>("before"); // Name, Manager, Tel, BankAccount; empty: no row
         QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("by"); // "button"; "key" in the box typed into; "key" in the Tel box
         QTest::addColumn<QStringList>("after");
 
         const QStringList stored = {QStringLiteral("沐岩货运"), QStringLiteral("王五"), "010-1", "6222"};
-        QTest::newRow("empty table, 确定") << QStringList() << true << QStringList{"X", "", "", ""};
-        QTest::newRow("empty table, 取消") << QStringList() << false << QStringList();
-        QTest::newRow("row, 确定") << stored << true
-                                  << QStringList{QStringLiteral("沐岩货运X"), QStringLiteral("王五"), "010-1", "6222"};
-        QTest::newRow("row, 取消") << stored << false << stored;
+        const QStringList changed = {QStringLiteral("沐岩货运X"), QStringLiteral("王五"), "010-1", "6222"};
+        QTest::newRow("empty table, 确定") << QStringList() << true << "button" << QStringList{"X", "", "", ""};
+        QTest::newRow("empty table, 取消") << QStringList() << false << "button" << QStringList();
+        QTest::newRow("row, 确定") << stored << true << "button" << changed;
+        QTest::newRow("row, 取消") << stored << false << "button" << stored;
+        QTest::newRow("row, Enter") << stored << true << "key" << changed;
+        QTest::newRow("row, Esc") << stored << false << "key" << stored;
+        QTest::newRow("row, Enter in another box") << stored << true << "key in Tel" << changed;
+        QTest::newRow("row, Esc in another box") << stored << false << "key in Tel" << stored;
     }
 
     void companyWindowStoresOrDropsWhatIsTyped()
     {
         QFETCH(QStringList, before);
         QFETCH(bool, ok);
+        QFETCH(QString, by);
         QFETCH(QStringList, after);
         if (!before.isEmpty())
             db().execute("insert into Sys_Company (Name, Manager, Tel, BankAccount) values (:n, :m, :t, :b)",
@@ -130,7 +136,13 @@ private slots:
         name->end(false);
         QTest::keyClicks(name, "X");
         QVERIFY(window->company()->isEditing());
-        (ok ? window->okButton() : window->cancelButton())->click();
+        if (by == "button") {
+            (ok ? window->okButton() : window->cancelButton())->click();
+        } else {
+            QLineEdit *box = by == "key" ? name : window->boxes()[4];
+            box->setFocus();
+            QTest::keyClick(box, ok ? Qt::Key_Return : Qt::Key_Escape);
+        }
 
         QTRY_VERIFY(!alive);
         QCOMPARE(companyRow(), after);

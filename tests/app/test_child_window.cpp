@@ -102,7 +102,7 @@ private slots:
         QVERIFY(!window->isPicker());
         QVERIFY(!window->pickerPanel()->isVisible());
         QCOMPARE(window->subWindow(), m_host->area()->subWindowList().first());
-        QCOMPARE(window->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(window->font().family(), QApplication::font().family());
         QCOMPARE(window->font().pointSize(), 9);
 
         // A second request brings the same window to the front.

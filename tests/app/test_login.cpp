@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -250,6 +251,48 @@ private slots:
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QCOMPARE(session().CurrentOperatorName, QStringLiteral("Zhang"));
         QCOMPARE(window.userNameBox()->count(), 2);
+    }
+
+    // Enter in the password box logs in whatever had the focus before.
+    void enterInThePasswordBoxLogsIn_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("tabbed to 取消") << "cancel";
+        QTest::newRow("tabbed to 确定") << "ok";
+        QTest::newRow("after a wrong password") << "wrong";
+        QTest::newRow("list opened") << "list";
+    }
+
+    void enterInThePasswordBoxLogsIn()
+    {
+        QFETCH(QString, before);
+        TFmXtdl window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeLogin(window, "Zhang", "Secret");
+        if (before == "cancel" || before == "ok") {
+            QPushButton *target = before == "cancel" ? window.cancelButton() : window.okButton();
+            window.passwordBox()->setFocus();
+            for (int i = 0; i < 4 && !target->hasFocus(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(target->hasFocus());
+        } else if (before == "wrong") {
+            window.passwordBox()->setText("nope");
+            QTest::mouseClick(window.okButton(), Qt::LeftButton);
+            QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("密码错误！")});
+            m_prompts->clear();
+        } else {
+            window.userNameBox()->showPopup();
+            QTest::keyClick(window.userNameBox()->view(), Qt::Key_Escape);
+        }
+        QTest::mouseClick(window.passwordBox(), Qt::LeftButton);
+        QVERIFY(window.passwordBox()->hasFocus());
+        window.passwordBox()->clear();
+        QTest::keyClicks(window.passwordBox(), "Secret");
+        QTest::keyClick(window.passwordBox(), Qt::Key_Return);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(session().CurrentOperatorName, QStringLiteral("Zhang"));
+        QVERIFY(m_prompts->shown.isEmpty());
     }
 
     void windowIsFixedWithoutCloseBox()

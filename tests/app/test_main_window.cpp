@@ -1,6 +1,7 @@
 #include "child_window.h"
 #include "communion.h"
 #include "dataset.h"
+#include "help_window.h"
 #include "main_window.h"
 #include "maintenance_window.h"
 #include "password_hash.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -197,6 +199,35 @@ private slots:
         QCOMPARE(m_prompts->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         const QStringList opened = childClasses(main) + (modal.isEmpty() ? QStringList() : QStringList{modal});
         QCOMPARE(opened, opens.isEmpty() ? QStringList() : QStringList{opens});
+    }
+
+    // Whatever his rows say (here: none enabled, one missing), the super user can administer
+    // operators, so that nobody is locked out for good.
+    void superUserMayRunEveryCommand()
+    {
+        Database &db = m_test.db();
+        db.execute("update Sys_OperatorPurview set IsEnable = 0 where OperatorId = :o", {{"o", SuperUserId}});
+        db.execute("delete from Sys_OperatorPurview where OperatorId = :o and InnerName = 'Xtgl_xtrz'",
+                   {{"o", SuperUserId}});
+        const auto restore = qScopeGuard([&db] {
+            db.execute("delete from Sys_OperatorPurview where OperatorId = :o", {{"o", SuperUserId}});
+            db.execute("insert into Sys_OperatorPurview (OperatorId, InnerName, ModuleId, IsEnable) "
+                       "select :o, InnerName, ModuleId, 1 from Sys_Purview",
+                       {{"o", SuperUserId}});
+        });
+        session().CurrentOperatorID = SuperUserId;
+        TFmMain &main = openMain();
+        QObject scope;
+        QString modal;
+        closeNextModal(&scope, &modal);
+
+        trigger("Xtgl_czyjqxdy");
+        QVERIFY(session().CurrentActionAllowed);
+        QCOMPARE(modal, QStringLiteral("TFormUsers"));
+        trigger("Xtgl_xtrz");
+        QVERIFY(session().CurrentActionAllowed);
+        QCOMPARE(childClasses(main), QStringList{"TFmXtrz"});
+        QVERIFY(m_prompts->shown.isEmpty());
     }
 
     // The menu's gated commands are exactly the catalogue's, with the same captions, and
@@ -402,11 +433,14 @@ private slots:
         QTest::addColumn<bool>("permitted");
         QTest::addColumn<bool>("childWindowOpen");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("answer");
         QTest::addColumn<int>("logRows");
 
-        QTest::newRow("not permitted") << false << false << Refused << 0;
-        QTest::newRow("a child window open") << true << true << QStringLiteral("请先关闭所有子窗口！") << 0;
-        QTest::newRow("handed over") << true << false << QString() << 1;
+        const QString closeFirst = QStringLiteral("数据备份和恢复需要先关闭本程序，完成后请重新启动。\n是否现在关闭程序？");
+        QTest::newRow("not permitted") << false << false << Refused << -1 << 0;
+        QTest::newRow("a child window open") << true << true << QStringLiteral("请先关闭所有子窗口！") << -1 << 0;
+        QTest::newRow("closing declined") << true << false << closeFirst << int(PromptService::Answer::No) << 0;
+        QTest::newRow("handed over") << true << false << closeFirst << int(PromptService::Answer::Yes) << 1;
     }
 
     void backup()
@@ -414,7 +448,10 @@ private slots:
         QFETCH(bool, permitted);
         QFETCH(bool, childWindowOpen);
         QFETCH(QString, message);
+        QFETCH(int, answer);
         QFETCH(int, logRows);
+        if (answer >= 0)
+            m_prompts->answers.enqueue(PromptService::Answer(answer));
         grant("Xtgl_sjbfhhf", permitted);
         grant("Zldj_bm", true);
         TFmMain &main = openMain();
@@ -434,7 +471,8 @@ private slots:
         QCOMPARE(childClasses(main), childWindowOpen ? QStringList{"TFmBm"} : QStringList());
     }
 
-    void helpOpensTheHelpFileBesideTheProgram()
+    // The help shows in the program's own window, with no web browser involved.
+    void helpShowsTheHelpFileBesideTheProgram()
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
@@ -443,13 +481,21 @@ private slots:
         TFmMain &main = openMain();
 
         main.helpCommand()->trigger();
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(help + "/myhy.html")});
+        QPointer<HelpWindow> window = main.helpWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->browser()->source(), QUrl::fromLocalFile(help + "/myhy.html"));
+        QVERIFY(window->browser()->toPlainText().contains(QStringLiteral("一、登录与退出")));
+        main.helpCommand()->trigger();
+        QCOMPARE(main.helpWindow(), window.data());
+        QVERIFY(catcher.urls.isEmpty());
         QVERIFY(m_prompts->shown.isEmpty());
 
+        window->close();
+        QTRY_VERIFY(window.isNull());
         QVERIFY(QDir().rename(help, help + ".away"));
         const auto restore = qScopeGuard([help] { QDir().rename(help + ".away", help); });
         main.helpCommand()->trigger();
-        QCOMPARE(catcher.urls.size(), 1);
+        QVERIFY(!main.helpWindow());
         QCOMPARE(m_prompts->shown.size(), 1);
         QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("error"));
         QVERIFY(m_prompts->lastText().contains("help/myhy.html"));

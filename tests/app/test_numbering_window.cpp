@@ -195,17 +195,65 @@ private slots:
         QCOMPARE(series()->value("Prefix").toString(), QStringLiteral("RR"));
     }
 
-    void closingPostsAPendingEditWithoutAsking()
+    // The length must make a code the columns can hold; what is not a whole number is refused
+    // in Chinese, and the stored length stays.
+    void lengthRefusals_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("length"); // stored afterwards
+        QTest::newRow("zero") << "0" << 8;
+        QTest::newRow("negative") << "-3" << 8;
+        QTest::newRow("too long") << "21" << 8;
+        QTest::newRow("letters") << "abc" << 8;
+        QTest::newRow("fraction") << "2.5" << 8;
+        QTest::newRow("empty") << "" << 8;
+        QTest::newRow("shortest") << "1" << 1;
+        QTest::newRow("longest") << " 20 " << 20;
+    }
+
+    void lengthRefusals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, length);
+        typeIntoCell(cell("Work_SubmitBill", "NoLength"), typed);
+        const QStringList refused = length == 8 ? QStringList{QStringLiteral("编号长度必须是1到20之间的整数！")}
+                                                : QStringList();
+        QCOMPARE(m_prompts->texts(), refused);
+        m_prompts->clear();
+        QTest::mouseClick(w->toolButton(Command::Save), Qt::LeftButton);
+        QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(stored("NoLength", "Work_SubmitBill").toInt(), length);
+        QCOMPARE(DMXtgl().GetNewBillNo("Work_SubmitBill", "BillCode").size(), 2 + length);
+    }
+
+    // Closing asks as every maintenance window does, also when the program closes.
+    void closingWithAPendingEditAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("prefix"); // stored afterwards
+        QTest::newRow("yes") << int(PromptService::Answer::Yes) << true << "CL";
+        QTest::newRow("no") << int(PromptService::Answer::No) << true << "TY";
+        QTest::newRow("cancel") << int(PromptService::Answer::Cancel) << false << "TY";
+    }
+
+    void closingWithAPendingEditAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(QString, prefix);
         typeIntoCell(cell("Work_SubmitBill", "Prefix"), "CL");
         QCOMPARE(series()->state(), DataSet::State::Edit);
+        m_prompts->answers.enqueue(PromptService::Answer(answer));
         w->close();
         ChildWindowHost::settle();
-        QVERIFY(w.isNull());
-        QVERIFY(m_prompts->shown.isEmpty());
-        QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), QStringLiteral("CL"));
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("是否保存所做的修改？")});
+        QCOMPARE(w.isNull(), closes);
+        QCOMPARE(stored("Prefix", "Work_SubmitBill").toString(), prefix);
         // The shared query is closed with the window.
-        QVERIFY(!series()->isActive());
+        QCOMPARE(series()->isActive(), !closes);
+        if (!closes)
+            series()->cancel();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "test_database.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -472,6 +473,44 @@ private slots:
         QCOMPARE(grid->cellText(2, 0), currentLabel);
         for (int row = 0; row < grid->rowCount(); ++row)
             QCOMPARE(grid->model()->index(row, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QVERIFY(m_prompts->shown.isEmpty());
+    }
+
+    // Nothing in the window can take a right from the super user: his rows show ticked (also
+    // those stored unticked or missing) and neither a click nor "全选" changes them.
+    void superUserKeepsEveryRight()
+    {
+        db().execute("update Sys_OperatorPurview set IsEnable = 0 where OperatorId = 1 and InnerName = 'Xtgl_czyjqxdy'");
+        db().execute("delete from Sys_OperatorPurview where OperatorId = 1 and InnerName = 'Xtgl_xtrz'");
+        TFormUsers window(nullptr);
+        show(window);
+        clickOperator(window, "Zhang");
+        clickOperator(window, "ADMIN");
+        DataGrid *grid = window.permissionGrid();
+        QVERIFY(grid->isReadOnly());
+        const auto noteShown = [&window] {
+            for (const QLabel *label : window.findChildren<QLabel *>())
+                if (label->text() == QStringLiteral("超级用户始终拥有全部权限，不能更改。"))
+                    return label->isVisible();
+            return false;
+        };
+        QVERIFY(noteShown());
+        QCOMPARE(gridLabels(window).size(), catalogueLabels(1).size());
+        for (int row = 0; row < grid->rowCount(); ++row)
+            QCOMPARE(grid->model()->index(row, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, checkBoxOf(*grid, 0).center());
+        QTest::keyClick(grid, Qt::Key_Space);
+        clickTool(window, QStringLiteral("全选"));
+        clickTab(window, QStringLiteral("财务管理"));
+        clickOperator(window, "Zhang");
+        QVERIFY(!grid->isReadOnly());
+        QVERIFY(!noteShown());
+        int rows = 0;
+        const QMap<int, int> enabled = enabledByModule(1, &rows);
+        QCOMPARE(rows, permissionCatalogue().size());
+        for (int module = 1; module <= 6; ++module)
+            QCOMPARE(enabled.value(module), int(catalogueLabels(module).size()));
         QVERIFY(m_prompts->shown.isEmpty());
     }
 

@@ -144,7 +144,8 @@ private slots:
         QVERIFY(permissionsOpen);
         QCOMPARE(status.size(), 6);
         QCOMPARE(status.mid(0, 3), (QStringList{QStringLiteral("登录人"), "ADMIN", QStringLiteral("登录时间")}));
-        QCOMPARE(status[3], QLocale::system().toString(session().LoginTime, QLocale::ShortFormat));
+        // Digits in a fixed order, whatever the machine's language.
+        QCOMPARE(status[3], session().LoginTime.toString("yyyy-MM-dd HH:mm:ss"));
         QCOMPARE(status[5], QStringLiteral("版本: " FREIGHT_EDITION));
     }
 

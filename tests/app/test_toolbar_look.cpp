@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QScopeGuard>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 // Runs from a folder of its own: the missing-picture case moves the installed picture away.
@@ -44,6 +45,44 @@ private slots:
         QVERIFY(!picture.isNull());
         QVERIFY(near(after.pixel(spot), picture.pixel(spot)));
         QVERIFY(!near(before, picture.pixel(spot)));
+    }
+
+    // Under the mouse and pressed, a button stays light and its caption readable.
+    void hoveredAndPressedButtonsKeepTheirCaptionsReadable_data()
+    {
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("under the mouse") << false;
+        QTest::newRow("pressed") << true;
+    }
+
+    void hoveredAndPressedButtonsKeepTheirCaptionsReadable()
+    {
+        QFETCH(bool, pressed);
+        QMainWindow window;
+        QToolBar *bar = window.addToolBar(QStringLiteral("工具"));
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        QAction *action = bar->addAction(QStringLiteral("接单登记"));
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+        QVERIFY(button);
+        button->setAutoRaise(true);
+        ApplyToolbarLook(&window);
+        window.resize(500, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseMove(button, button->rect().center());
+        QTRY_VERIFY(button->underMouse());
+        if (pressed)
+            QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        const QImage shown = button->grab().toImage();
+        if (pressed)
+            QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 60;
+        // The caption's strokes are dark; a dark background would be most of the button.
+        QVERIFY2(dark < shown.width() * shown.height() / 5, qPrintable(QString::number(dark)));
     }
 
     void missingPictureIsReportedAsAnInstallationError()

@@ -376,7 +376,7 @@ private slots:
         QVERIFY(!m_grid->model()->setData(cell(0, AmountColumn), "abc"));
         QCOMPARE(m_prompts->shown.size(), 1);
         QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("error"));
-        QVERIFY(m_prompts->lastText().contains(QStringLiteral("“abc”不是有效的数字。")));
+        QVERIFY(m_prompts->lastText().contains(QStringLiteral("“abc”不是有效的数字！")));
         QCOMPARE(m_table->value("Amount").toDouble(), 3.0);
     }
 

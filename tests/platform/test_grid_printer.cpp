@@ -2,9 +2,12 @@
 #include "dataset.h"
 #include "grid_printer.h"
 #include "print_service.h"
+#include "scripted_prompts.h"
 
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include "test_main.h"
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<MemTable> m_table;
     std::unique_ptr<DataGrid> m_grid;
     std::unique_ptr<GridPrinter> m_printer;
+    ScriptedPrompts *m_prompts = nullptr;
 
     QStringList printed()
     {
@@ -68,6 +72,7 @@ private:
 private slots:
     void init()
     {
+        m_prompts = ScriptedPrompts::install();
         m_pdf = m_dir.filePath("grid.pdf");
         QFile::remove(m_pdf);
         PrintService::instance().setPdfOutput(m_pdf);
@@ -242,10 +247,64 @@ private slots:
         QVERIFY(printed().size() > narrow);
     }
 
-    void unwritableOutputFails()
+    void unwritableOutputFailsAndSaysWhy()
     {
-        PrintService::instance().setPdfOutput(m_dir.filePath("missing/folder/out.pdf"));
+        const QString file = m_dir.filePath("missing/folder/out.pdf");
+        PrintService::instance().setPdfOutput(file);
         QVERIFY(!m_printer->print());
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("warning"));
+        QVERIFY(m_prompts->lastText().startsWith(QStringLiteral("打印失败：无法写入文件")));
+        QVERIFY(m_prompts->lastText().contains(QDir::toNativeSeparators(file)));
+    }
+
+    // Without a printer, printing offers a PDF file (proposed in the documents folder under
+    // the job's title; ".pdf" added when typed without it) or the preview.
+    void withoutPrinterOffersPdfOrPreview_data()
+    {
+        QTest::addColumn<std::optional<int>>("choice");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QStringList>("dialogs");
+
+        const QStringList pdfDialogs{"choose", "save"};
+        QTest::newRow("pdf, extension added") << std::optional<int>(0) << "清单" << "清单.pdf" << pdfDialogs;
+        QTest::newRow("pdf, extension typed") << std::optional<int>(0) << "清单.pdf" << "清单.pdf" << pdfDialogs;
+        QTest::newRow("pdf, file dialog cancelled") << std::optional<int>(0) << "" << "" << pdfDialogs;
+        QTest::newRow("cancelled") << std::optional<int>() << "" << "" << QStringList{"choose"};
+    }
+
+    void withoutPrinterOffersPdfOrPreview()
+    {
+        QFETCH(std::optional<int>, choice);
+        QFETCH(QString, typedName);
+        QFETCH(QString, written);
+        QFETCH(QStringList, dialogs);
+        PrintService &service = PrintService::instance();
+        service.setPdfOutput({});
+        const auto restore = qScopeGuard([&service, installed = service.printerInstalled] {
+            service.printerInstalled = installed;
+        });
+        service.printerInstalled = [] { return false; };
+        QTemporaryDir out;
+        m_prompts->choices.enqueue(choice);
+        if (dialogs.contains("save"))
+            m_prompts->fileNames.enqueue(typedName.isEmpty() ? QString() : out.filePath(typedName));
+
+        QCOMPARE(m_printer->print(), !written.isEmpty());
+
+        QStringList shown;
+        for (const ScriptedPrompts::Shown &s : m_prompts->shown)
+            shown << s.kind;
+        QCOMPARE(shown, dialogs);
+        if (dialogs.contains("save")) {
+            const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                         .filePath(QStringLiteral("运单查询.pdf"));
+            QCOMPARE(m_prompts->shown[1].text, proposed);
+        }
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), written.isEmpty() ? QStringList() : QStringList{written});
+        if (!written.isEmpty())
+            QVERIFY(pdfPages(out.filePath(written)).join(u'\n').contains(code(RowCount - 1)));
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -138,6 +139,10 @@ private slots:
     void singlePagePrintsItselfWhateverFoldersExist();
     void pagesFolderGoesWithTheJob();
     void showModalReturnsWhenClosed();
+    void closeAsksToSaveChanges_data();
+    void closeAsksToSaveChanges();
+    void unchangedTemplateClosesWithoutAsking();
+    void printAllWithoutPrinterWritesTheChosenPdf();
 
 private:
     ScriptedPrompts *m_prompts = nullptr;
@@ -452,7 +457,7 @@ void TestReportEditor::saveAndOpen()
         buildReport(report(w), QStringLiteral("100A:托运单 50 | 100a 50:[单据号]"));
         m_prompts->fileNames.enqueue(base);
         trigger(w, "FileSave");
-        QCOMPARE(m_prompts->shown.last().caption, QStringLiteral("保存eReport文件"));
+        QCOMPARE(m_prompts->shown.last().caption, QStringLiteral("保存报表模板文件"));
     }
     QVERIFY(QFile::exists(base + QStringLiteral(".ept")));
 
@@ -460,7 +465,7 @@ void TestReportEditor::saveAndOpen()
     QVERIFY(w.ReportControl1->ShowGridLine());
     m_prompts->fileNames.enqueue(base + QStringLiteral(".ept"));
     trigger(w, "FileOpen");
-    QCOMPARE(m_prompts->shown.last().caption, QStringLiteral("打开eReport文件"));
+    QCOMPARE(m_prompts->shown.last().caption, QStringLiteral("打开报表模板文件"));
     QCOMPARE(describeReport(report(w)), QStringLiteral("100A:托运单 50 | 100a 50:[单据号]"));
     QVERIFY(!report(w).ShowGridLine());
     QVERIFY(!action(w, "ToolButtonShowGridLine")->isChecked());
@@ -616,6 +621,114 @@ void TestReportEditor::showModalReturnsWhenClosed()
     w.ShowModal();
     QVERIFY(wasModal);
     QVERIFY(!w.isVisible());
+}
+
+void TestReportEditor::closeAsksToSaveChanges_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveDialogGivesFile");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+
+    for (const char *how : {"FileExit", "close box"}) {
+        QTest::addRow("%s, cancel", how) << how << int(PromptService::Answer::Cancel) << false << false << false;
+        QTest::addRow("%s, no", how) << how << int(PromptService::Answer::No) << false << true << false;
+        QTest::addRow("%s, yes", how) << how << int(PromptService::Answer::Yes) << true << true << true;
+        QTest::addRow("%s, yes, save dialog cancelled", how)
+            << how << int(PromptService::Answer::Yes) << false << false << false;
+    }
+}
+
+void TestReportEditor::closeAsksToSaveChanges()
+{
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    QFETCH(bool, saveDialogGivesFile);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    const QString file = m_dir.filePath(QStringLiteral("closing.ept"));
+    QFile::remove(file);
+    TFormEReportEditor w;
+    buildReport(report(w), QStringLiteral("100:原文"));
+    m_prompts->fileNames.enqueue(file);
+    trigger(w, "FileSave");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.IsModified());
+
+    // Typed into a cell and not yet stored: a change all the same.
+    report(w).BeginCellEdit(cellAt(report(w), 0, 0)->CellRect().center());
+    auto *editor = qobject_cast<QPlainTextEdit *>(report(w).InplaceEditor());
+    QVERIFY(editor);
+    editor->setPlainText(QStringLiteral("改过"));
+    m_prompts->clear();
+    m_prompts->answers.enqueue(PromptService::Answer(answer));
+    if (answer == int(PromptService::Answer::Yes))
+        m_prompts->fileNames.enqueue(saveDialogGivesFile ? m_dir.filePath(QStringLiteral("closing")) : QString());
+
+    if (how == u"FileExit")
+        trigger(w, "FileExit");
+    else
+        w.close();
+
+    QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("question"));
+    QCOMPARE(m_prompts->shown.first().text, QStringLiteral("是否保存对报表的修改？"));
+    QCOMPARE(w.isVisible(), !closes);
+    TReportControl stored;
+    QVERIFY(stored.LoadFromFile(file));
+    QCOMPARE(cellAt(stored, 0, 0)->Text(), saved ? QStringLiteral("改过") : QStringLiteral("原文"));
+    QCOMPARE(w.IsModified(), !saved);
+}
+
+void TestReportEditor::unchangedTemplateClosesWithoutAsking()
+{
+    const QString file = m_dir.filePath(QStringLiteral("untouched.ept"));
+    TReportControl source;
+    buildReport(source, QStringLiteral("100:甲 50:乙 | 100 50:丙"));
+    QVERIFY(source.SaveToFile(file));
+
+    TFormEReportEditor fresh;
+    fresh.show();
+    QVERIFY(fresh.close());
+
+    TFormEReportEditor w;
+    QVERIFY(w.OpenReport(file));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Looking is no change: zoom, grid lines, a click into the report.
+    action(w, "ToolButtonShowGridLine")->trigger();
+    w.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("50"));
+    QTest::mouseClick(&report(w), Qt::LeftButton, {}, cellAt(report(w), 0, 0)->CellRect().center() / 2);
+    QVERIFY(!w.IsModified());
+    QVERIFY(w.close());
+    QVERIFY(m_prompts->shown.isEmpty());
+}
+
+void TestReportEditor::printAllWithoutPrinterWritesTheChosenPdf()
+{
+    PrintService &service = PrintService::instance();
+    service.setPdfOutput({});
+    const auto restore = qScopeGuard([&service, this, installed = service.printerInstalled] {
+        service.setPdfOutput(m_pdf);
+        service.printerInstalled = installed;
+    });
+    service.printerInstalled = [] { return false; };
+    TFormEReportEditor w;
+    QVERIFY(w.ShowPages(pagesOf({QStringLiteral("甲单一"), QStringLiteral("乙单二")})));
+    const QString chosen = m_dir.filePath(QStringLiteral("无打印机"));
+    QFile::remove(chosen + QStringLiteral(".pdf"));
+    m_prompts->choices.enqueue(0);
+    m_prompts->fileNames.enqueue(chosen);
+
+    trigger(w, "PrintIt");
+
+    QCOMPARE(m_prompts->shown.size(), 2);
+    QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("choose"));
+    QCOMPARE(m_prompts->shown[1].kind, QStringLiteral("save"));
+    QVERIFY(m_prompts->shown[1].text.endsWith(QStringLiteral("eReport.pdf")));
+    QCOMPARE(pdfPages(chosen + QStringLiteral(".pdf")), 2);
+    QCOMPARE(pdfText(chosen + QStringLiteral(".pdf"), 2), QStringLiteral("乙单二"));
 }
 
 FREIGHT_TEST_MAIN(TestReportEditor)

@@ -51,6 +51,12 @@ bool ScriptedPrompts::confirm(QWidget *, const QString &text, const QString &cap
     return takeOrFail(answers, "confirmation: " + text) == Answer::Yes;
 }
 
+std::optional<int> ScriptedPrompts::choose(QWidget *, const QString &text, const QStringList &, const QString &caption)
+{
+    shown.append({"choose", caption, text});
+    return takeOrFail(choices, "choice: " + text);
+}
+
 std::optional<QString> ScriptedPrompts::inputText(QWidget *, const QString &caption, const QString &prompt,
                                                   const QString &, bool)
 {
@@ -58,15 +64,16 @@ std::optional<QString> ScriptedPrompts::inputText(QWidget *, const QString &capt
     return takeOrFail(inputs, "input: " + prompt);
 }
 
-QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &, const QString &directory)
 {
-    shown.append({"open", caption, QString()});
+    shown.append({"open", caption, directory});
     return takeOrFail(fileNames, "open dialog");
 }
 
-QString ScriptedPrompts::saveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompts::chooseSaveFileName(QWidget *, const QString &caption, const QString &,
+                                            const QString &proposed)
 {
-    shown.append({"save", caption, QString()});
+    shown.append({"save", caption, proposed});
     return takeOrFail(fileNames, "save dialog");
 }
 

@@ -12,9 +12,9 @@ class ScriptedPrompts : public PromptService
 public:
     struct Shown
     {
-        QString kind; // information, warning, error, question, confirm, input, open, save, font, colour
+        QString kind; // information, warning, error, question, confirm, choose, input, open, save, font, colour
         QString caption;
-        QString text;
+        QString text; // the message; the prompt of an input; where a file dialog starts
     };
 
     // Installs a fresh scripted service and returns it (owned by PromptService).
@@ -22,6 +22,8 @@ public:
 
     QList<Shown> shown;
     QQueue<Answer> answers;
+    // Index of the choice taken; nothing for 取消.
+    QQueue<std::optional<int>> choices;
     QQueue<std::optional<QString>> inputs;
     QQueue<QString> fileNames;
     QQueue<std::optional<QFont>> fonts;
@@ -37,10 +39,15 @@ public:
     Answer question(QWidget *, const QString &text, bool withCancel, const QString &caption) override;
     // Answered from `answers`: Yes stands for OK.
     bool confirm(QWidget *, const QString &text, const QString &caption) override;
+    std::optional<int> choose(QWidget *, const QString &text, const QStringList &choices,
+                              const QString &caption) override;
     std::optional<QString> inputText(QWidget *, const QString &caption, const QString &prompt, const QString &initial,
                                      bool password) override;
     QString openFileName(QWidget *, const QString &caption, const QString &filter, const QString &directory) override;
-    QString saveFileName(QWidget *, const QString &caption, const QString &filter, const QString &directory) override;
     std::optional<QFont> chooseFont(QWidget *, const QFont &initial) override;
     std::optional<QColor> chooseColor(QWidget *, const QColor &initial) override;
+
+protected:
+    QString chooseSaveFileName(QWidget *, const QString &caption, const QString &filter,
+                               const QString &proposed) override;
 };

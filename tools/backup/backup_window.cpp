@@ -3,8 +3,11 @@
 #include "prompt_service.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,13 +18,24 @@ std::optional<QString> askSuperUserPassword(QWidget *parent)
     return PromptService::instance().inputText(parent, QStringLiteral("数据备份和恢复"),
                                                QStringLiteral("请输入超级用户 ADMIN 的密码："), {}, true);
 }
+
+QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+QString proposedBackupFile()
+{
+    return QDir(documentsFolder())
+        .filePath(QStringLiteral("货运数据-%1.bak").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+}
 } // namespace
 
 BackupWindow::BackupWindow(const ConnectionSettings &settings, QWidget *parent) : QDialog(parent), m_backup(settings)
 {
     setWindowTitle(QStringLiteral("数据备份和恢复"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("请先关闭其它工作站上的本系统，再进行数据恢复。"), this));
+    layout->addWidget(new QLabel(QStringLiteral("备份：把当前的全部数据保存到一个备份文件（*.bak）。\n"
+                                                "恢复：用备份文件中的数据替换当前的全部数据。\n"
+                                                "请先关闭其它工作站上的本系统，再进行数据恢复。"),
+                                 this));
     auto *backup = new QPushButton(QStringLiteral("备份数据(&B)..."), this);
     auto *restore = new QPushButton(QStringLiteral("恢复数据(&R)..."), this);
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
@@ -36,7 +50,7 @@ BackupWindow::BackupWindow(const ConnectionSettings &settings, QWidget *parent) 
 void BackupWindow::backupToChosenFile()
 {
     PromptService &prompts = PromptService::instance();
-    const QString file = prompts.saveFileName(this, QStringLiteral("备份数据"), kFilter);
+    const QString file = prompts.saveFileName(this, QStringLiteral("备份数据"), kFilter, proposedBackupFile());
     if (file.isEmpty())
         return;
     std::optional<QString> password;
@@ -56,7 +70,7 @@ void BackupWindow::backupToChosenFile()
 void BackupWindow::restoreFromChosenFile()
 {
     PromptService &prompts = PromptService::instance();
-    const QString file = prompts.openFileName(this, QStringLiteral("恢复数据"), kFilter);
+    const QString file = prompts.openFileName(this, QStringLiteral("恢复数据"), kFilter, documentsFolder());
     if (file.isEmpty())
         return;
     if (prompts.question(this, QStringLiteral("恢复将用备份文件中的数据替换当前的全部数据，是否继续？")) !=

@@ -1,20 +1,17 @@
 // report-editor: the report editor on its own, on a template given on the command line or on an empty report.
-#include "font_substitutes.h"
+#include "application.h"
 #include "report_editor.h"
-
-#include <QApplication>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    FreightApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() > 2) {
         std::fputs("usage: report-editor [template.ept]\n", stderr);
         return 2;
     }
-    installChineseFontSubstitutes();
     TFormEReportEditor editor;
     if (args.size() == 2)
         editor.OpenReport(args[1]);

@@ -1,17 +1,34 @@
 // Renders windows of the program for the documentation over a throwaway database with two
-// operators: the login window into <folder>/login.png and the main window after the login
-// of "张三" into <folder>/main-window.png.
+// operators: the login window, the main window after the login of "张三" (with a tool
+// button under the mouse), the company data, numbering and rights windows, the help window,
+// the report editor's question on closing, the question printing asks on a machine without a printer and the
+// backup's save dialog, each into <folder>/<name>.png.
 #include "application.h"
+#include "communion.h"
+#include "company_window.h"
+#include "help_window.h"
 #include "login_window.h"
 #include "main_window.h"
+#include "numbering_window.h"
+#include "operators_window.h"
 #include "password_hash.h"
+#include "print_service.h"
+#include "prompt_service.h"
+#include "report_editor.h"
+#include "report_model.h"
 #include "schema.h"
 #include "session.h"
 
+#include <QDate>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
 
 namespace {
 void addOperators(Database &db)
@@ -39,13 +56,82 @@ bool shootLogin(const QString &folder)
     return save(login, folder, QStringLiteral("login.png"));
 }
 
-bool shootMainWindow(Database &db, const QString &folder)
+bool shootMainWindow(TFmMain &main, const QString &folder)
 {
-    session().CurrentOperatorID = 2;
-    session().CurrentOperatorName = QStringLiteral("张三");
-    session().LoginTime = db.serverNow();
-    TFmMain main;
+    QWidget *button = main.commandBar()->widgetForAction(main.command(QStringLiteral("Ywcl_Fhgl")));
+    main.show();
+    QTest::mouseMove(button, button->rect().center());
+    QApplication::processEvents();
     return save(main, folder, QStringLiteral("main-window.png"));
+}
+
+// A child window on its own, as it shows inside the main window.
+template <typename T> bool shootChild(const QString &folder, const QString &name)
+{
+    T *window = OpenChildWindow<T>();
+    QApplication::processEvents();
+    const bool saved = window && save(*window->subWindow(), folder, name);
+    if (window)
+        window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
+bool shootRights(QWidget *main, const QString &folder)
+{
+    TFormUsers rights(main);
+    rights.show();
+    rights.operatorList()->setCurrentRow(0);
+    return save(rights, folder, QStringLiteral("rights-super-user.png"));
+}
+
+bool shootHelp(QWidget *main, const QString &folder)
+{
+    HelpWindow help(QDir(programFolder()).filePath(QStringLiteral("help/myhy.html")), main);
+    return save(help, folder, QStringLiteral("help.png"));
+}
+
+// The modal dialog that `open` shows, once it has settled; it is then cancelled.
+bool shootModal(const QString &folder, const QString &name, const std::function<void()> &open)
+{
+    bool saved = false;
+    QTimer::singleShot(800, [&] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            saved = dialog->grab().save(QDir(folder).filePath(name));
+            dialog->close();
+        }
+    });
+    open();
+    return saved;
+}
+
+bool shootPrintingWithoutPrinter(QWidget *main, const QString &folder)
+{
+    PrintService::instance().printerInstalled = [] { return false; };
+    return shootModal(folder, QStringLiteral("print-without-printer.png"), [main] {
+        PrintService::instance().print(QStringLiteral("运单查询"), [](QPrinter &) { return true; }, main);
+    });
+}
+
+bool shootBackupSaveDialog(QWidget *main, const QString &folder, const QString &scratch)
+{
+    QDir(scratch).mkpath(QStringLiteral("月底备份"));
+    const QString proposed = QDir(scratch).filePath(
+        QStringLiteral("货运数据-%1.bak").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    return shootModal(folder, QStringLiteral("backup-save-dialog.png"), [main, proposed] {
+        PromptService::instance().saveFileName(main, QStringLiteral("备份数据"),
+                                               QStringLiteral("数据库备份 (*.bak);;所有文件 (*)"), proposed);
+    });
+}
+
+// The question on closing a changed template.
+bool shootReportEditorClosing(const QString &folder)
+{
+    TFormEReportEditor editor;
+    editor.ReportControl1->NewTable(4, 6);
+    editor.resize(900, 560);
+    editor.show();
+    return shootModal(folder, QStringLiteral("report-editor-closing.png"), [&editor] { editor.close(); });
 }
 } // namespace
 
@@ -65,5 +151,18 @@ int main(int argc, char *argv[])
     Schema::create(db, {QStringLiteral("demo")});
     addOperators(db);
     Database::setShared(&db);
-    return shootLogin(folder) && shootMainWindow(db, folder) ? 0 : 1;
+    if (!shootLogin(folder))
+        return 1;
+
+    session().CurrentOperatorID = 2;
+    session().CurrentOperatorName = QStringLiteral("张三");
+    session().LoginTime = db.serverNow();
+    TFmMain main;
+    session().CurrentActionAllowed = true;
+    const bool shot = shootMainWindow(main, folder) && shootChild<TFmGsxx>(folder, QStringLiteral("company.png")) &&
+                      shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootRights(&main, folder) &&
+                      shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
+                      shootPrintingWithoutPrinter(&main, folder) &&
+                      shootBackupSaveDialog(&main, folder, scratch.path());
+    return shot ? 0 : 1;
 }
