@@ -100,7 +100,7 @@ bool DataSet::post()
     for (;;) {
         try {
             if (storesOnServer())
-                m_state == State::Insert ? writeInsert() : writeUpdate();
+                writeRow();
             break;
         } catch (const DbError &e) {
             const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
@@ -115,7 +115,11 @@ bool DataSet::post()
     for (const auto &f : m_fields)
         if (f->kind() == Field::Kind::Data && f->m_column >= 0)
             stored[f->m_column] = m_buffer[f->index()];
-    m_rows[size_t(currentStoreRow())] = RowCodec::encode(stored);
+    const qsizetype row = currentStoreRow();
+    if (storesOnServer())
+        rememberWrite({m_state == State::Insert ? UndoStep::Kind::Inserted : UndoStep::Kind::Updated, row,
+                       m_rows[size_t(row)], m_pos});
+    m_rows[size_t(row)] = RowCodec::encode(stored);
     m_buffer.clear();
     m_changed.clear();
     setState(State::Browse);
@@ -168,9 +172,11 @@ bool DataSet::remove()
         return false;
     }
     const qsizetype row = currentStoreRow();
-    if (storesOnServer())
-        writeDelete(row);
     const qsizetype position = m_pos;
+    if (storesOnServer()) {
+        writeDelete(row);
+        rememberWrite({UndoStep::Kind::Deleted, row, {}, position});
+    }
     m_deleted[size_t(row)] = true;
     m_view.erase(m_view.begin() + position);
     m_pos = qMin(position, rowCount() - 1);
@@ -210,6 +216,18 @@ static QString tableColumn(const TableInfo &t, const QString &field)
         if (c.compare(field, Qt::CaseInsensitive) == 0)
             return c;
     return {};
+}
+
+// With a post-error handler a failed write is an expected outcome (a code that another
+// workstation took meanwhile): inside a transaction it is undone on its own, so that the
+// handler may try again without failing the transaction.
+void DataSet::writeRow()
+{
+    const auto write = [this] { m_state == State::Insert ? writeInsert() : writeUpdate(); };
+    if (onPostError)
+        m_db->attempt(write);
+    else
+        write();
 }
 
 void DataSet::writeInsert()

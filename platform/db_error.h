@@ -8,13 +8,21 @@
 class DbError : public std::runtime_error
 {
 public:
-    enum class Kind { Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage };
+    enum class Kind { Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage,
+                      Conflict, TransactionFailed };
 
     explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},
                      const QString &nativeCode = {})
         : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind),
           m_constraint(constraint), m_nativeCode(nativeCode)
     {
+    }
+
+    // The row changed or went away on the server since it was read: another workstation
+    // was quicker. The message is the one a clerk sees.
+    static DbError conflict()
+    {
+        return DbError(QStringLiteral("该记录已被其他用户修改，请刷新后重试"), Kind::Conflict);
     }
 
     QString message() const { return m_message; }

@@ -1,1 +1,7 @@
+add_db_test(transactions SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_transactions.cpp LIBS platform)
 add_plain_test(money SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_money.cpp LIBS platform)
+
+add_executable(posting_worker ${CMAKE_CURRENT_LIST_DIR}/posting_worker.cpp)
+target_link_libraries(posting_worker PRIVATE platform)
+target_compile_definitions(transactions PRIVATE POSTING_WORKER="$<TARGET_FILE:posting_worker>")
+add_dependencies(transactions posting_worker)
