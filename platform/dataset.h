@@ -187,7 +187,8 @@ private:
     void writeInsert();
     void writeUpdate();
     void writeDelete(qsizetype storeRow);
-    QString keyCondition(const TableInfo &table, qsizetype storeRow, SqlParams &params) const;
+    QString rowCondition(const TableInfo &table, qsizetype storeRow, const QList<const Field *> &asRead,
+                         SqlParams &params) const;
     // Taking part in a transaction: what its rollback must undo on screen.
     struct UndoStep
     {

@@ -1,4 +1,5 @@
 add_db_test(transactions SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_transactions.cpp LIBS platform)
+add_db_test(concurrent_writes SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_concurrent_writes.cpp LIBS platform)
 add_plain_test(money SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_money.cpp LIBS platform)
 
 add_executable(posting_worker ${CMAKE_CURRENT_LIST_DIR}/posting_worker.cpp)
