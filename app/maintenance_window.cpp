@@ -25,15 +25,7 @@ bool RunTransactional(const QString &failureMessage, const std::function<void()>
         scope.commit();
         return true;
     } catch (...) {
-        // The scope has rolled back a transaction it began; one that was open before the
-        // command is rolled back as well, so that nothing of the command stays.
-        if (database.inTransaction()) {
-            try {
-                database.rollback();
-            } catch (const DbError &) {
-                // The server has ended the transaction already.
-            }
-        }
+        // The scope has rolled back a transaction it began, or failed the caller's.
     }
     ShowInfo(failureMessage);
     return false;

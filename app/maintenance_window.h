@@ -18,9 +18,10 @@ class QToolButton;
 
 // The transaction convention, for the commands that must store all or nothing:
 // begins a transaction unless one is open, runs the steps, commits the transaction it
-// began. If a step fails (an error or a silent abort), the open transaction is rolled
-// back, also one that was open before (one level only: nothing of the command may stay),
-// the failure message is shown ("确认失败！") and the result is false.
+// began. If a step fails (an error or a silent abort), the transaction is rolled back;
+// one that was open before is failed instead, and the caller that began it rolls it
+// back. The failure message ("确认失败！") is shown once the transaction has ended and
+// the result is false.
 //   RunTransactional(QStringLiteral("确认失败！"), [&] { ...the writes, in order... });
 // Without a database the shared one is used.
 bool RunTransactional(const QString &failureMessage, const std::function<void()> &steps, Database *db = nullptr);

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "database_backends.h"
+#include "prompt_hold.h"
 
 #include <QAtomicInt>
 #include <QLoggingCategory>
@@ -91,8 +92,11 @@ void Database::close()
     if (m_connectionName.isEmpty())
         return;
     drainPendingReaders();
-    if (m_inTransaction)
+    if (m_transaction.open) {
         rollback();
+        // Data sets that took part have read their rows again.
+        drainPendingReaders();
+    }
     m_backend.reset();
     m_tableInfo.clear();
     {
@@ -111,24 +115,37 @@ static void requireOpen(const std::unique_ptr<Database::Backend> &backend)
         throw DbError(QStringLiteral("The database is not connected."), DbError::Kind::Connection);
 }
 
-qint64 Database::execute(const QString &sql, const SqlParams &params)
+// Every statement passes here. A failed statement fails the open transaction: PostgreSQL
+// has aborted it already, and SQLite is made to agree so that both behave alike.
+template <typename Run> auto Database::guarded(bool write, Run run)
 {
     requireOpen(m_backend);
-    drainPendingReaders();
-    return m_backend->execute(sql, params);
+    refuseInFailedTransaction();
+    if (write)
+        drainPendingReaders();
+    try {
+        if (write && m_failAtWrite > 0 && --m_failAtWrite == 0)
+            throw DbError(QStringLiteral("Injected failure of a write."));
+        return run();
+    } catch (const DbError &e) {
+        failTransaction(e.message());
+        throw;
+    }
+}
+
+qint64 Database::execute(const QString &sql, const SqlParams &params)
+{
+    return guarded(true, [&] { return m_backend->execute(sql, params); });
 }
 
 qint64 Database::insertReturningId(const QString &sql, const SqlParams &params, const QString &identityColumn)
 {
-    requireOpen(m_backend);
-    drainPendingReaders();
-    return m_backend->insertReturningId(sql, params, identityColumn);
+    return guarded(true, [&] { return m_backend->insertReturningId(sql, params, identityColumn); });
 }
 
 std::unique_ptr<ResultCursor> Database::openCursor(const QString &sql, const SqlParams &params)
 {
-    requireOpen(m_backend);
-    return m_backend->query(sql, params);
+    return guarded(false, [&] { return m_backend->query(sql, params); });
 }
 
 QVariant Database::scalar(const QString &sql, const SqlParams &params)
@@ -151,9 +168,7 @@ QVariant SqlRecord::value(const QString &name) const
 
 QList<SqlRecord> Database::executeReturning(const QString &sql, const SqlParams &params)
 {
-    requireOpen(m_backend);
-    drainPendingReaders();
-    return rows(sql, params);
+    return guarded(true, [&] { return rows(sql, params); });
 }
 
 QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
@@ -175,43 +190,6 @@ QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
         out.append(SqlRecord(names, std::move(values)));
     }
     return out;
-}
-
-void Database::beginTransaction()
-{
-    if (m_inTransaction)
-        throw DbError(QStringLiteral("A transaction is already open."), DbError::Kind::Usage);
-    execute(m_dialect->beginTransaction());
-    m_inTransaction = true;
-    m_backend->inTransaction = true;
-}
-
-void Database::commit()
-{
-    if (!m_inTransaction)
-        throw DbError(QStringLiteral("No transaction is open."), DbError::Kind::Usage);
-    m_backend->inTransaction = false;
-    try {
-        execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        m_inTransaction = false;
-        try {
-            m_backend->execute(QStringLiteral("ROLLBACK"), {});
-        } catch (const DbError &) {
-            // The server has already ended the transaction.
-        }
-        throw;
-    }
-    m_inTransaction = false;
-}
-
-void Database::rollback()
-{
-    if (!m_inTransaction)
-        return;
-    m_backend->inTransaction = false;
-    m_inTransaction = false;
-    execute(QStringLiteral("ROLLBACK"));
 }
 
 QDateTime Database::serverNow()
@@ -304,6 +282,10 @@ QString userMessage(const DbError &error, const Database *db)
     case DbError::Kind::ForeignKeyViolation: return QStringLiteral("该记录已被使用");
     case DbError::Kind::InvalidValue: return error.message();
     case DbError::Kind::Busy: return QStringLiteral("另一个工作站正在保存数据，请稍后再试。");
+    case DbError::Kind::Conflict: return error.message();
+    case DbError::Kind::TransactionFailed:
+        qCWarning(lcDatabase) << error.message();
+        return QStringLiteral("操作没有完成，所做的修改都已撤销。");
     case DbError::Kind::NotNullViolation: return QStringLiteral("有必须输入的内容没有输入！");
     case DbError::Kind::Connection:
         qCWarning(lcDatabase) << error.message();
@@ -370,30 +352,4 @@ void Database::drainPendingReaders()
         m_pendingReaders.erase(it);
         drain();
     }
-}
-
-TransactionScope::TransactionScope(Database &db) : m_db(db)
-{
-    if (!db.inTransaction()) {
-        db.beginTransaction();
-        m_owns = true;
-    }
-}
-
-TransactionScope::~TransactionScope()
-{
-    if (m_owns && !m_done) {
-        try {
-            m_db.rollback();
-        } catch (const DbError &) {
-            // Nothing more can be done while unwinding.
-        }
-    }
-}
-
-void TransactionScope::commit()
-{
-    m_done = true;
-    if (m_owns)
-        m_db.commit();
 }

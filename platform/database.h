@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class PromptHold;
+
 struct ConnectionSettings
 {
     SqlDialect::Kind kind = SqlDialect::Kind::SQLite;
@@ -107,10 +109,26 @@ public:
     QList<SqlRecord> rows(const QString &sql, const SqlParams &params = {});
     std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params = {});
 
-    bool inTransaction() const { return m_inTransaction; }
-    void beginTransaction();
-    void commit();
-    void rollback();
+    // Transactions are begun and ended by TransactionScope only.
+    bool inTransaction() const { return m_transaction.open; }
+    // True once a step inside the open transaction failed: from then on every statement
+    // is refused until the scope that began the transaction has rolled it back.
+    bool transactionFailed() const { return m_transaction.failed; }
+    // Runs steps whose failure is an expected outcome that the caller handles (a code that
+    // another workstation took meanwhile, retried with a fresh one). Inside a transaction a
+    // savepoint undoes just these steps and the transaction stays usable; any other failed
+    // statement fails the whole transaction. The error is rethrown. Data sets posted inside
+    // the steps are not told of the savepoint: keep the steps to statements.
+    void attempt(const std::function<void()> &steps);
+    // Something that mirrors the writes of the open transaction (a data set's rows) and must
+    // learn how it ended: committed, or rolled back. Forgotten when the transaction ends.
+    using TransactionListener = std::function<void(bool committed)>;
+    void enlist(const void *owner, TransactionListener listener);
+    void delist(const void *owner);
+
+    // Fault injection for tests: the n-th write from now (execute, insertReturningId,
+    // executeReturning) throws a DbError instead of running; 0 turns it off.
+    void failAtWrite(int n) { m_failAtWrite = n; }
 
     QDateTime serverNow();
     QDateTime serverDateAdd(const QString &datePart, int number, const QDate &date);
@@ -140,13 +158,35 @@ public:
     class Backend;
 
 private:
+    friend class TransactionScope;
+    struct Transaction
+    {
+        bool open = false;
+        bool failed = false;
+        QString reason;
+        int savepoints = 0;
+        QHash<const void *, TransactionListener> listeners;
+        // Keeps prompts back while the transaction holds locks.
+        std::unique_ptr<PromptHold> prompts;
+    };
+
+    void beginTransaction();
+    void commit();
+    // Never throws: a rollback that fails has lost the transaction all the same.
+    void rollback();
+    void endTransaction(bool committed);
+    void failTransaction(const QString &reason);
+    void refuseInFailedTransaction() const;
+    void control(const QString &sql);
+    template <typename Run> auto guarded(bool write, Run run);
     void drainPendingReaders();
     TableInfo loadTableInfo(const QString &table);
 
     std::unique_ptr<SqlDialect> m_dialect;
     std::unique_ptr<Backend> m_backend;
     QString m_connectionName;
-    bool m_inTransaction = false;
+    Transaction m_transaction;
+    int m_failAtWrite = 0;
     QHash<QString, TableInfo> m_tableInfo;
     QHash<QString, QString> m_spellings;
     std::map<QString, TableDef> m_tableDefs; // by lower-case name; entries never move
@@ -158,13 +198,19 @@ private:
 // program's log (category "freight.database"), never to the clerk.
 QString userMessage(const DbError &error, const Database *db = Database::shared());
 
-// Begins a transaction unless one is open; commits on commit(), rolls back on
-// destruction otherwise. Only the scope that began the transaction ends it.
+// The one way to run statements as a unit. The first scope on a connection begins the
+// transaction; a scope opened while one is open joins it. A scope left without commit()
+// (an error, a silent abort) fails the whole transaction: the scope that began it rolls
+// it back, and commit() on a failed transaction throws DbError (TransactionFailed). Only
+// the scope that began the transaction ends it. No prompt is shown while it is open
+// (see PromptHold); after a rollback the data sets that took part show the stored rows.
 class TransactionScope
 {
 public:
     explicit TransactionScope(Database &db);
     ~TransactionScope();
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
     void commit();
     bool ownsTransaction() const { return m_owns; }
 

@@ -15,9 +15,6 @@ public:
     virtual qint64 execute(const QString &sql, const SqlParams &params) = 0;
     virtual qint64 insertReturningId(const QString &sql, const SqlParams &params, const QString &identity) = 0;
     virtual std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params) = 0;
-    // Set while a transaction is open: PostgreSQL then guards each statement with a
-    // savepoint, so a failed statement leaves the transaction usable as on other servers.
-    bool inTransaction = false;
 };
 
 std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle, int lockWaitMs);

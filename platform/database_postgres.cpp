@@ -269,23 +269,6 @@ public:
 private:
     PGresult *run(const QString &sql, const SqlParams &params)
     {
-        if (inTransaction)
-            command("SAVEPOINT freight_stmt");
-        PGresult *res = nullptr;
-        try {
-            res = runPlain(sql, params);
-        } catch (const DbError &) {
-            if (inTransaction)
-                command("ROLLBACK TO SAVEPOINT freight_stmt");
-            throw;
-        }
-        if (inTransaction)
-            command("RELEASE SAVEPOINT freight_stmt");
-        return res;
-    }
-
-    PGresult *runPlain(const QString &sql, const SqlParams &params)
-    {
         const PgStatement stmt = translate(sql);
         const BoundValues b = bindAll(stmt, normalisedParams(params));
         PGresult *res = PQexecParams(m_conn, stmt.sql.constData(), int(b.values.size()), b.types.constData(),
@@ -296,13 +279,6 @@ private:
             throwError(m_conn, res);
         }
         return res;
-    }
-
-    void command(const char *sql)
-    {
-        Result res(PQexec(m_conn, sql));
-        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK)
-            throwError(m_conn, res.get());
     }
 
     PGconn *m_conn;

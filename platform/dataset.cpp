@@ -45,6 +45,7 @@ DataSet::DataSet(Database *db, QObject *parent) : QObject(parent), m_db(db) {}
 DataSet::~DataSet()
 {
     releaseCursor();
+    leaveTransaction();
 }
 
 // ---- statement -------------------------------------------------------------
@@ -111,6 +112,10 @@ void DataSet::open()
         m_db->registerPendingReader(this, [this] { fetchAll(); });
     }
     takeRows(batch);
+    if (m_db->inTransaction()) {
+        m_readInTransaction = true;
+        takePart();
+    }
     m_state = State::Browse;
     if (m_filter == nullptr && !m_filterText.isEmpty())
         setFilter(m_filterText);
@@ -152,6 +157,7 @@ void DataSet::close()
     m_view.clear();
     m_buffer.clear();
     m_changed.clear();
+    leaveTransaction();
     m_lookupCache.clear();
     m_pos = -1;
     m_bof = m_eof = true;

@@ -190,10 +190,26 @@ private:
     void checkBrowseMode();
     bool mayInsert();
     void beginNewRow(qsizetype position);
+    void writeRow();
     void writeInsert();
     void writeUpdate();
     void writeDelete(qsizetype storeRow);
-    QString keyCondition(const TableInfo &table, qsizetype storeRow, SqlParams &params) const;
+    QString rowCondition(const TableInfo &table, qsizetype storeRow, const QList<const Field *> &asRead,
+                         SqlParams &params) const;
+    // Taking part in a transaction: what its rollback must undo on screen.
+    struct UndoStep
+    {
+        enum class Kind { Inserted, Updated, Deleted } kind;
+        qsizetype storeRow;
+        QByteArray before;
+        qsizetype position;
+    };
+    void takePart();
+    void leaveTransaction();
+    void rememberWrite(UndoStep step);
+    void transactionEnded(bool committed);
+    void undoWrites(const std::vector<UndoStep> &steps);
+    void readAgain();
     TableInfo resolvedTable();
     QStringList keyColumns(const TableInfo &table) const;
     void scrolled();
@@ -230,6 +246,8 @@ private:
 
     QVector<QVariant> m_buffer;
     QVector<bool> m_changed;
+    std::vector<UndoStep> m_undo;
+    bool m_readInTransaction = false;
 
     QString m_filterText;
     std::unique_ptr<RecordFilter> m_filter;

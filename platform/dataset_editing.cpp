@@ -106,7 +106,7 @@ bool DataSet::post()
     for (;;) {
         try {
             if (storesOnServer())
-                m_state == State::Insert ? writeInsert() : writeUpdate();
+                writeRow();
             break;
         } catch (const DbError &e) {
             const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
@@ -121,7 +121,11 @@ bool DataSet::post()
     for (const auto &f : m_fields)
         if (f->kind() == Field::Kind::Data && f->m_column >= 0)
             stored[f->m_column] = m_buffer[f->index()];
-    m_rows[size_t(currentStoreRow())] = RowCodec::encode(stored);
+    const qsizetype row = currentStoreRow();
+    if (storesOnServer())
+        rememberWrite({m_state == State::Insert ? UndoStep::Kind::Inserted : UndoStep::Kind::Updated, row,
+                       m_rows[size_t(row)], m_pos});
+    m_rows[size_t(row)] = RowCodec::encode(stored);
     m_buffer.clear();
     m_changed.clear();
     setState(State::Browse);
@@ -174,9 +178,11 @@ bool DataSet::remove()
         return false;
     }
     const qsizetype row = currentStoreRow();
-    if (storesOnServer())
-        writeDelete(row);
     const qsizetype position = m_pos;
+    if (storesOnServer()) {
+        writeDelete(row);
+        rememberWrite({UndoStep::Kind::Deleted, row, {}, position});
+    }
     m_deleted[size_t(row)] = true;
     m_view.erase(m_view.begin() + position);
     m_pos = qMin(position, rowCount() - 1);
@@ -218,6 +224,18 @@ static QString tableColumn(const TableInfo &t, const QString &field)
     return {};
 }
 
+// With a post-error handler a failed write is an expected outcome (a code that another
+// workstation took meanwhile): inside a transaction it is undone on its own, so that the
+// handler may try again without failing the transaction.
+void DataSet::writeRow()
+{
+    const auto write = [this] { m_state == State::Insert ? writeInsert() : writeUpdate(); };
+    if (onPostError)
+        m_db->attempt(write);
+    else
+        write();
+}
+
 void DataSet::writeInsert()
 {
     const TableInfo t = resolvedTable();
@@ -254,6 +272,7 @@ void DataSet::writeUpdate()
     const TableInfo t = resolvedTable();
     QStringList sets;
     SqlParams params;
+    QList<const Field *> changed;
     for (const auto &f : m_fields) {
         if (f->kind() != Field::Kind::Data || !m_changed[f->index()])
             continue;
@@ -263,34 +282,68 @@ void DataSet::writeUpdate()
         const QString p = QStringLiteral("p%1").arg(sets.size());
         sets << column + QStringLiteral("=:") + p;
         params.insert(p, m_buffer[f->index()]);
+        changed << f.get();
     }
     if (sets.isEmpty())
         return;
-    const QString where = keyCondition(t, currentStoreRow(), params);
+    const QString where = rowCondition(t, currentStoreRow(), changed, params);
     const QString sql = QStringLiteral("update %1 set %2 where %3").arg(t.name, sets.join(u','), where);
     if (m_db->execute(sql, params) == 0)
-        throw DbError(QStringLiteral("Row cannot be located for updating. Others may have changed it."));
+        throw DbError::conflict();
 }
 
 void DataSet::writeDelete(qsizetype row)
 {
     const TableInfo t = resolvedTable();
+    QList<const Field *> all;
+    for (const auto &f : m_fields)
+        if (f->kind() == Field::Kind::Data)
+            all << f.get();
     SqlParams params;
-    const QString where = keyCondition(t, row, params);
+    const QString where = rowCondition(t, row, all, params);
     if (m_db->execute(QStringLiteral("delete from %1 where %2").arg(t.name, where), params) == 0)
-        throw DbError(QStringLiteral("Row cannot be located for deleting. Others may have changed it."));
+        throw DbError::conflict();
 }
 
-// The row's key as the server stores it (values before any pending edit).
-QString DataSet::keyCondition(const TableInfo &table, qsizetype row, SqlParams &params) const
+// The column holds the value as read. Null matches null only; floats match within a
+// trillionth of their size, so a value that came from the server as text still matches;
+// date-times match to the second, the precision they are written with, whatever form
+// the text of a date-time has on SQLite.
+static QString matchesAsRead(const SqlDialect &dialect, const QString &column, const QVariant &value, FieldType type,
+                             SqlParams &params)
 {
-    QStringList where;
+    if (value.isNull())
+        return column + QStringLiteral(" is null");
+    const QString p = QStringLiteral("w%1").arg(params.size());
+    params.insert(p, value);
+    switch (type) {
+    case FieldType::Float:
+        params.insert(p + u't', qAbs(value.toDouble()) * 1e-12);
+        return QStringLiteral("abs(%1 - :%2) <= :%2t").arg(column, p);
+    case FieldType::DateTime: return dialect.sameSecond(column, u':' + p);
+    default: return QStringLiteral("%1 = :%2").arg(column, p);
+    }
+}
+
+// The row as this data set read it: its key, and the given fields' values as read, so
+// that a row that another workstation changed or deleted meanwhile matches nothing and
+// is never overwritten.
+QString DataSet::rowCondition(const TableInfo &table, qsizetype row, const QList<const Field *> &asRead,
+                              SqlParams &params) const
+{
     const QStringList keys = keyColumns(table);
-    for (qsizetype k = 0; k < keys.size(); ++k) {
-        const Field *f = fieldByName(keys[k]);
-        const QString p = QStringLiteral("k%1").arg(k);
-        where << keys[k] + QStringLiteral("=:") + p;
-        params.insert(p, f->m_column < 0 ? QVariant() : RowCodec::valueAt(m_rows[size_t(row)], f->m_column, f->type()));
+    QList<QPair<QString, const Field *>> columns;
+    for (const QString &key : keys)
+        columns << qMakePair(key, fieldByName(key));
+    for (const Field *f : asRead) {
+        const QString column = tableColumn(table, f->name());
+        if (!column.isEmpty() && !keys.contains(column, Qt::CaseInsensitive))
+            columns << qMakePair(column, f);
+    }
+    QStringList where;
+    for (const auto &[column, f] : columns) {
+        const QVariant read = f->m_column < 0 ? QVariant() : RowCodec::valueAt(m_rows[size_t(row)], f->m_column, f->type());
+        where << matchesAsRead(m_db->dialect(), column, read, f->type(), params);
     }
     return where.join(QStringLiteral(" and "));
 }

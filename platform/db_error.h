@@ -10,8 +10,11 @@ class DbError : public std::runtime_error
 public:
     // Busy: another connection held a lock longer than this connection waits for one.
     // InvalidValue: a value the field or the database cannot take; the message is for the user.
+    // Conflict: the row was changed or deleted by another workstation since it was read.
+    // TransactionFailed: a statement of the open transaction failed; it can only roll back.
     enum class Kind {
-        Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, Busy, InvalidValue
+        Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, Busy, InvalidValue,
+        Conflict, TransactionFailed
     };
 
     explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},
@@ -19,6 +22,13 @@ public:
         : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind),
           m_constraint(constraint), m_nativeCode(nativeCode)
     {
+    }
+
+    // The row changed or went away on the server since it was read: another workstation
+    // was quicker. The message is the one a clerk sees.
+    static DbError conflict()
+    {
+        return DbError(QStringLiteral("该记录已被其他用户修改，请刷新后重试"), Kind::Conflict);
     }
 
     QString message() const { return m_message; }

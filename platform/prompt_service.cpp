@@ -1,5 +1,7 @@
 #include "prompt_service.h"
 
+#include "prompt_hold.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,7 +36,13 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &caption, co
 }
 } // namespace
 
-PromptService &PromptService::instance() { return *current(); }
+PromptService &PromptService::instance()
+{
+    if (PromptService *collector = PromptHold::collector())
+        return *collector;
+    PromptHold::showKept(*current());
+    return *current();
+}
 
 void PromptService::install(std::unique_ptr<PromptService> service) { current() = std::move(service); }
 

@@ -40,6 +40,11 @@ public:
         return QStringLiteral("cast(strftime('%Y',%1) as integer)").arg(e);
     }
     QString now() const override { return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')"); }
+    QString sameSecond(const QString &a, const QString &b) const override
+    {
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S',%1) = strftime('%Y-%m-%d %H:%M:%S',%2)").arg(a, b);
+    }
+    QString roundedToCents(const QString &e) const override { return QStringLiteral("round(%1, 2)").arg(e); }
     QString dateAdd(const QString &part, const QString &count, const QString &date) const override
     {
         int mult = 1;
@@ -69,6 +74,14 @@ public:
         return QStringLiteral("cast(extract(year from %1) as integer)").arg(e);
     }
     QString now() const override { return QStringLiteral("localtimestamp(0)"); }
+    QString sameSecond(const QString &a, const QString &b) const override
+    {
+        return QStringLiteral("date_trunc('second', %1) = date_trunc('second', %2)").arg(a, b);
+    }
+    QString roundedToCents(const QString &e) const override
+    {
+        return QStringLiteral("cast(round(cast(%1 as numeric), 2) as double precision)").arg(e);
+    }
     QString dateAdd(const QString &part, const QString &count, const QString &date) const override
     {
         int mult = 1;

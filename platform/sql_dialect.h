@@ -19,6 +19,10 @@ public:
     virtual QString monthOf(const QString &expr) const = 0;
     virtual QString yearOf(const QString &expr) const = 0;
     virtual QString now() const = 0;
+    // True when two date-time expressions fall in the same second.
+    virtual QString sameSecond(const QString &a, const QString &b) const = 0;
+    // A number expression rounded to the cent.
+    virtual QString roundedToCents(const QString &expr) const = 0;
     // A date-time moved by a whole number of units; unit is an SQL Server date-part
     // keyword ("year", "mm", "day", ...). Throws DbError for an unknown part.
     virtual QString dateAdd(const QString &part, const QString &countExpr, const QString &dateExpr) const = 0;

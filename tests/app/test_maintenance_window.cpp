@@ -664,20 +664,29 @@ private slots:
         QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("确认失败！")});
 
         // Inside a transaction that is already open: that one stays open on success ...
-        db->beginTransaction();
-        addItem("T4", "four");
-        QVERIFY(RunTransactional(QStringLiteral("确认失败！"), [&] { addItem("T5", "five"); }));
-        QVERIFY(db->inTransaction());
-        db->commit();
+        {
+            TransactionScope caller(*db);
+            addItem("T4", "four");
+            QVERIFY(RunTransactional(QStringLiteral("确认失败！"), [&] { addItem("T5", "five"); }));
+            QVERIFY(db->inTransaction());
+            caller.commit();
+        }
         QCOMPARE(rows("Code in ('T4', 'T5')"), 2);
 
-        // ... and a failure rolls all of it back: nothing of the command stays.
-        db->beginTransaction();
-        addItem("T6", "six");
-        QVERIFY(!RunTransactional(QStringLiteral("确认失败！"), [&] {
-            addItem("T7", "seven");
-            addItem("T1", "taken");
-        }));
+        // ... and a failure fails it, but leaves ending it to the caller: nothing of the
+        // command stays, and the message waits until the caller has rolled back.
+        {
+            TransactionScope caller(*db);
+            addItem("T6", "six");
+            QVERIFY(!RunTransactional(QStringLiteral("确认失败！"), [&] {
+                addItem("T7", "seven");
+                addItem("T1", "taken");
+            }));
+            QVERIFY(db->inTransaction());
+            QVERIFY(db->transactionFailed());
+            QCOMPARE(m_prompts->texts().size(), 1);
+            QVERIFY_THROWS_EXCEPTION(DbError, caller.commit());
+        }
         QVERIFY(!db->inTransaction());
         QCOMPARE(rows("Code in ('T6', 'T7')"), 0);
         QCOMPARE(m_prompts->texts().size(), 2);

@@ -283,15 +283,12 @@ private slots:
     {
         fill(1);
         QVERIFY(!db->inTransaction());
-        db->beginTransaction();
-        QVERIFY_THROWS_EXCEPTION(DbError, db->beginTransaction());
-        db->execute("insert into Items (Code) values ('T1')");
-        try {
+        {
+            TransactionScope scope(*db);
+            QVERIFY(scope.ownsTransaction());
             db->execute("insert into Items (Code) values ('T1')");
-        } catch (const DbError &) {
-        }
-        db->execute("insert into Items (Code) values ('T2')"); // the failed statement left the transaction usable
-        db->rollback();
+        } // left without commit: rolled back
+        QVERIFY(!db->inTransaction());
         QCOMPARE(db->scalar("select count(*) from Items").toInt(), 1);
         {
             TransactionScope scope(*db);

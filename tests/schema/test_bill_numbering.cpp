@@ -114,6 +114,30 @@ private slots:
         QCOMPARE(ds.value("BillCode").toString(), QStringLiteral("T100"));
         ds.cancel();
     }
+
+    // The collision is an expected outcome: inside a caller's transaction it is undone on
+    // its own and the caller's other writes and the fresh code are stored together.
+    void collisionInsideACallersTransaction()
+    {
+        db->execute("update Sys_TableDefines set Prefix = 'S', NoLength = 3, NextNo = 1 where TableName = 'Work_SubmitBill'");
+        db->execute("insert into Bills values (10, 'S001', null)");
+        DataSet ds(db);
+        ds.setSql("select * from Bills");
+        BillNumbering::retryOnCodeCollision(ds, "UQ_SubmitBillCode", "Work_SubmitBill", "BillCode");
+        ds.open();
+        {
+            TransactionScope caller(*db);
+            db->execute("insert into Bills values (11, 'X1', 'caller')");
+            ds.append();
+            ds.setValue("BillID", 12);
+            ds.setValue("BillCode", "S001");
+            QVERIFY(ds.post());
+            QVERIFY(!db->transactionFailed());
+            caller.commit();
+        }
+        QCOMPARE(db->scalar("select BillCode from Bills where BillID = 12").toString(), QStringLiteral("S002"));
+        QCOMPARE(db->scalar("select count(*) from Bills where BillID = 11").toInt(), 1);
+    }
 };
 
 FREIGHT_TEST_MAIN(BillNumberingTest)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "database.h"
+
+// A money command's writes, run as one transaction: its rows in the order given and its
+// balance changes as relative updates ("NowBalance = NowBalance + :d"), never read,
+// changed and written back, so that two workstations posting to one balance at once both
+// count. Success is known when run() returns: after the commit, or, inside a caller's
+// transaction, after the writes (the caller's commit then decides). Any failure throws
+// DbError and leaves nothing of the posting in the database.
+//   Posting(db)
+//       .write("insert into Fin_Ledger (...) values (...)", {...})
+//       .addToBalance("Info_Consignor", "NowBalance", "ConsignorID", id, Money::round(due))
+//       .run();
+class Posting
+{
+public:
+    explicit Posting(Database &db) : m_db(db) {}
+
+    // A statement that inserts, updates or deletes rows, with its values bound.
+    Posting &write(const QString &sql, const SqlParams &params = {});
+    // Adds the amount, rounded to the cent, to table.column of the one row whose keyColumn
+    // holds key. A row that is not there (another workstation removed it) is a conflict.
+    Posting &addToBalance(const QString &table, const QString &column, const QString &keyColumn, const QVariant &key,
+                          double amount);
+    void run();
+
+private:
+    struct Step
+    {
+        QString sql;
+        SqlParams params;
+        bool oneRow = false;
+    };
+    Database &m_db;
+    QList<Step> m_steps;
+};
