@@ -48,12 +48,18 @@ public:
     {
         refuse(caption);
     }
-    QString saveFileName(QWidget *, const QString &caption, const QString &, const QString &) override
+    std::optional<int> choose(QWidget *, const QString &text, const QStringList &, const QString &) override
     {
-        refuse(caption);
+        refuse(text);
     }
     std::optional<QFont> chooseFont(QWidget *, const QFont &) override { refuse(QStringLiteral("font dialog")); }
     std::optional<QColor> chooseColor(QWidget *, const QColor &) override { refuse(QStringLiteral("colour dialog")); }
+
+protected:
+    QString chooseSaveFileName(QWidget *, const QString &caption, const QString &, const QString &) override
+    {
+        refuse(caption);
+    }
 
 private:
     [[noreturn]] static void refuse(const QString &what)

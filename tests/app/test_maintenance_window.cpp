@@ -24,6 +24,7 @@
 #include "test_main.h"
 
 #include <QtTest>
+#include <optional>
 
 // The standard maintenance window, driven through its tool buttons, over a table of its own.
 namespace {
@@ -330,7 +331,7 @@ private slots:
         type(w->name, QStringLiteral("改名"));
         Database other;
         other.open(m_test.settings());
-        other.beginTransaction();
+        std::optional<TransactionScope> otherTransaction(std::in_place, other);
         other.execute("update PatternItem set Name = 'other' where Code = 'A1'");
 
         click(Command::Save);
@@ -339,7 +340,7 @@ private slots:
         QCOMPARE(w->name->text(), QStringLiteral("改名"));
         QVERIFY(!QApplication::overrideCursor());
 
-        other.rollback();
+        otherTransaction.reset();
         click(Command::Save);
         QCOMPARE(w->items->state(), DataSet::State::Browse);
         QCOMPARE(db->scalar("select Name from PatternItem where Code = 'A1'").toString(), QStringLiteral("改名"));

@@ -8,6 +8,7 @@
 #include "test_main.h"
 
 #include <QtTest>
+#include <optional>
 #include <atomic>
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     {
         Database other;
         other.open(m_settings);
-        other.beginTransaction();
+        std::optional<TransactionScope> otherTransaction(std::in_place, other);
         other.execute("update L set n = n + 100 where id = 1");
         locked = true;
         // Hold the lock until the waiting side shows it is waiting, or give up after a while.
@@ -35,7 +36,7 @@ protected:
             sawWaitCursor = cursor && cursor->shape() == Qt::WaitCursor;
             msleep(10);
         }
-        other.commit();
+        otherTransaction->commit();
     }
 
 private:
@@ -140,7 +141,7 @@ private slots:
         waiting.open(settings);
         Database other;
         other.open(m_test.settings());
-        other.beginTransaction();
+        std::optional<TransactionScope> otherTransaction(std::in_place, other);
         other.execute("update L set n = n + 100 where id = 1");
         QElapsedTimer timer;
         timer.start();
@@ -152,7 +153,7 @@ private slots:
         }
         QVERIFY2(timer.elapsed() >= 250 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!QGuiApplication::overrideCursor());
-        other.commit();
+        otherTransaction->commit();
         waiting.execute("update L set n = n + 1 where id = 1");
         QCOMPARE(db->scalar("select n from L where id = 1").toInt(), 101);
     }

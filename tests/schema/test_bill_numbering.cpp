@@ -9,6 +9,7 @@
 #include "test_main.h"
 
 #include <QtTest>
+#include <optional>
 
 class BillNumberingTest : public QObject
 {
@@ -70,7 +71,7 @@ private slots:
         db->execute("update Sys_TableDefines set Prefix = 'W', NoLength = 3, NextNo = 1 where TableName = 'Work_SubmitBill'");
         Database other;
         other.open(m_test.settings());
-        other.beginTransaction();
+        std::optional<TransactionScope> otherTransaction(std::in_place, other);
         QCOMPARE(BillNumbering::getNewBillNo(other, "Work_SubmitBill", "BillCode"), QStringLiteral("W001"));
         ConnectionSettings impatient = m_test.settings();
         impatient.lockWaitMs = 300;
@@ -87,7 +88,7 @@ private slots:
         }
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!waiting.inTransaction());
-        other.commit();
+        otherTransaction->commit();
         QCOMPARE(BillNumbering::getNewBillNo(waiting, "Work_SubmitBill", "BillCode"), QStringLiteral("W002"));
     }
 

@@ -10,6 +10,7 @@
 #include "test_main.h"
 
 #include <QtTest>
+#include <optional>
 
 namespace {
 const QString Password = QStringLiteral("pw");
@@ -276,7 +277,7 @@ private slots:
         const int before = logRows();
         Database other;
         other.open(m_test.settings());
-        other.beginTransaction();
+        std::optional<TransactionScope> otherTransaction(std::in_place, other);
         other.execute("insert into Sys_Logs (OperatorID) values (1)");
         ConnectionSettings impatient = m_test.settings();
         impatient.lockWaitMs = 500;
@@ -290,7 +291,7 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("另一个工作站正在使用数据库")), qPrintable(e.message()));
         }
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
-        other.rollback();
+        otherTransaction.reset();
         QCOMPARE(logRows(), before);
         DatabaseBackup(impatient).restore(file, Password);
         QCOMPARE(logRows(), before - 1);
