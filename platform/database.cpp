@@ -107,21 +107,33 @@ static void requireOpen(const std::unique_ptr<Database::Backend> &backend)
         throw DbError(QStringLiteral("The database is not connected."), DbError::Kind::Connection);
 }
 
-qint64 Database::execute(const QString &sql, const SqlParams &params)
+void Database::prepareWrite()
 {
     requireOpen(m_backend);
-    drainPendingReaders();
+    if (m_backend->writesDrainReaders())
+        drainPendingReaders();
+    m_backend->beforeWrite();
+}
+
+qint64 Database::execute(const QString &sql, const SqlParams &params)
+{
+    prepareWrite();
     return m_backend->execute(sql, params);
 }
 
 qint64 Database::insertReturningId(const QString &sql, const SqlParams &params, const QString &identityColumn)
 {
-    requireOpen(m_backend);
-    drainPendingReaders();
+    prepareWrite();
     return m_backend->insertReturningId(sql, params, identityColumn);
 }
 
 std::unique_ptr<ResultCursor> Database::openCursor(const QString &sql, const SqlParams &params)
+{
+    requireOpen(m_backend);
+    return m_backend->openCursor(sql, params);
+}
+
+std::unique_ptr<ResultCursor> Database::query(const QString &sql, const SqlParams &params)
 {
     requireOpen(m_backend);
     return m_backend->query(sql, params);
@@ -129,7 +141,7 @@ std::unique_ptr<ResultCursor> Database::openCursor(const QString &sql, const Sql
 
 QVariant Database::scalar(const QString &sql, const SqlParams &params)
 {
-    auto cursor = openCursor(sql, params);
+    auto cursor = query(sql, params);
     std::vector<QByteArray> rows;
     cursor->fetch(1, rows);
     if (rows.empty() || cursor->columns().isEmpty())
@@ -147,14 +159,13 @@ QVariant SqlRecord::value(const QString &name) const
 
 QList<SqlRecord> Database::executeReturning(const QString &sql, const SqlParams &params)
 {
-    requireOpen(m_backend);
-    drainPendingReaders();
+    prepareWrite();
     return rows(sql, params);
 }
 
 QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
 {
-    auto cursor = openCursor(sql, params);
+    auto cursor = query(sql, params);
     std::vector<QByteArray> raw;
     while (cursor->fetch(4096, raw)) {
     }

@@ -101,7 +101,11 @@ public:
     QVariant scalar(const QString &sql, const SqlParams &params = {});
     // All rows of a query, converted; for small results.
     QList<SqlRecord> rows(const QString &sql, const SqlParams &params = {});
+    // Rows read lazily, in batches as they are wanted; other statements, writes included,
+    // may run on the connection meanwhile.
     std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params = {});
+    // Rows read at once, for small results such as sums and checks.
+    std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params = {});
 
     bool inTransaction() const { return m_inTransaction; }
     void beginTransaction();
@@ -119,8 +123,8 @@ public:
     void addNameSpellings(const QStringList &names);
     QString spelled(const QString &name) const;
 
-    // Lazy readers that must finish before this connection writes (SQLite commits an
-    // implicit transaction only when the last pending statement is done).
+    // Lazy readers that must finish before this connection writes where the database
+    // needs it (SQLite), and before it closes.
     using Drainer = std::function<void()>;
     void registerPendingReader(const void *owner, Drainer drain);
     void unregisterPendingReader(const void *owner);
@@ -129,6 +133,7 @@ public:
 
 private:
     void drainPendingReaders();
+    void prepareWrite();
     TableInfo loadTableInfo(const QString &table);
 
     std::unique_ptr<SqlDialect> m_dialect;

@@ -304,6 +304,8 @@ public:
         return std::make_unique<SqliteCursor>(m_db, sql.toUtf8(), normalisedParams(params));
     }
 
+    bool writesDrainReaders() const override { return true; }
+
 private:
     sqlite3 *m_db;
 };
