@@ -98,7 +98,24 @@ void DataSet::open()
     }
     if (!m_db)
         usageError(QStringLiteral("The data set has no database."));
-    auto cursor = m_db->openCursor(m_sql, m_params);
+    loadRows();
+    m_state = State::Browse;
+    if (m_filter == nullptr && !m_filterText.isEmpty())
+        setFilter(m_filterText);
+    rebuildView();
+    emit stateChanged(m_state);
+    if (onStateChange)
+        onStateChange(*this);
+    if (afterOpen)
+        afterOpen(*this);
+    scrolled();
+}
+
+void DataSet::loadRows()
+{
+    SqlParams params = m_params;
+    const QString sql = statement(params);
+    auto cursor = m_db->openCursor(sql, params);
     std::vector<QByteArray> batch;
     const bool more = cursor->fetch(FirstBatch, batch);
     bindColumns(cursor->columns());
@@ -111,16 +128,6 @@ void DataSet::open()
         m_db->registerPendingReader(this, [this] { fetchAll(); });
     }
     takeRows(batch);
-    m_state = State::Browse;
-    if (m_filter == nullptr && !m_filterText.isEmpty())
-        setFilter(m_filterText);
-    rebuildView();
-    emit stateChanged(m_state);
-    if (onStateChange)
-        onStateChange(*this);
-    if (afterOpen)
-        afterOpen(*this);
-    scrolled();
 }
 
 void DataSet::openEmpty()
@@ -206,6 +213,9 @@ void DataSet::bindColumns(const QVector<ColumnInfo> &columns)
         m_fieldIndex.insert(m_fields[size_t(i)]->name().toLower(), i);
     }
     m_columnCount = int(columns.size());
+    m_columnNames.clear();
+    for (const ColumnInfo &c : columns)
+        m_columnNames << c.name;
 }
 
 void DataSet::disableControls() { ++m_disableCount; }

@@ -62,7 +62,7 @@ void DataSet::fetchMore(qsizetype count)
 void DataSet::fetchAll()
 {
     while (m_cursor)
-        fetchMore(1 << 16);
+        fetchMore(4096);
 }
 
 void DataSet::ensureFetched(qsizetype count)
@@ -83,7 +83,8 @@ void DataSet::releaseCursor()
 void DataSet::rebuildView()
 {
     const bool filtering = m_filtered && m_filter;
-    if (filtering || !m_sort.isEmpty())
+    const bool sorting = !m_sort.isEmpty() && !sortsInSql();
+    if (filtering || sorting)
         fetchAll();
     m_view.clear();
     m_view.reserve(m_rows.size());
@@ -94,16 +95,10 @@ void DataSet::rebuildView()
             continue;
         m_view.push_back(r);
     }
-    if (!m_sort.isEmpty()) {
+    if (sorting) {
         QList<QPair<int, bool>> keys;
-        for (const QString &part : m_sort.split(u',', Qt::SkipEmptyParts)) {
-            const QStringList words = part.split(u' ', Qt::SkipEmptyParts);
-            if (words.isEmpty())
-                continue;
-            const Field *f = fieldByName(words.first());
-            const bool desc = words.size() > 1 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-            keys << qMakePair(f->index(), desc);
-        }
+        for (const SqlSortKey &key : parseSortKeys(m_sort))
+            keys << qMakePair(fieldByName(key.field)->index(), key.descending);
         std::vector<std::vector<QVariant>> values(keys.size());
         for (qsizetype k = 0; k < keys.size(); ++k) {
             values[size_t(k)].resize(m_rows.size());
@@ -160,10 +155,18 @@ void DataSet::setFiltered(bool on)
 
 void DataSet::setSort(const QString &sort)
 {
+    if (isActive())
+        checkBrowseMode();
+    const bool wasInSql = isActive() && !m_sort.isEmpty() && sortsInSql();
     m_sort = sort.trimmed();
     if (!isActive())
         return;
-    checkBrowseMode();
+    for (const SqlSortKey &key : parseSortKeys(m_sort))
+        fieldByName(key.field);
+    if (wasInSql || (!m_sort.isEmpty() && sortsInSql())) {
+        reloadRows();
+        return;
+    }
     rebuildView();
     scrolled();
 }
