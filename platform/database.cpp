@@ -142,11 +142,11 @@ std::unique_ptr<ResultCursor> Database::query(const QString &sql, const SqlParam
 QVariant Database::scalar(const QString &sql, const SqlParams &params)
 {
     auto cursor = query(sql, params);
-    std::vector<QByteArray> rows;
+    RowStore rows;
     cursor->fetch(1, rows);
     if (rows.empty() || cursor->columns().isEmpty())
         return {};
-    return RowCodec::valueAt(rows.front(), 0, cursor->columns().first().type);
+    return RowCodec::valueAt(rows[0], 0, cursor->columns().first().type);
 }
 
 QVariant SqlRecord::value(const QString &name) const
@@ -166,7 +166,7 @@ QList<SqlRecord> Database::executeReturning(const QString &sql, const SqlParams 
 QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
 {
     auto cursor = query(sql, params);
-    std::vector<QByteArray> raw;
+    RowStore raw;
     while (cursor->fetch(4096, raw)) {
     }
     const auto &cols = cursor->columns();
@@ -174,8 +174,9 @@ QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
     for (const ColumnInfo &c : cols)
         *names << spelled(c.name);
     QList<SqlRecord> out;
-    out.reserve(qsizetype(raw.size()));
-    for (const QByteArray &row : raw) {
+    out.reserve(raw.size());
+    for (qsizetype r = 0; r < raw.size(); ++r) {
+        const QByteArray row = raw[r];
         QVector<QVariant> values(cols.size());
         for (int c = 0; c < cols.size(); ++c)
             values[c] = RowCodec::valueAt(row, c, cols[c].type);

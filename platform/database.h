@@ -44,7 +44,7 @@ public:
     virtual ~ResultCursor() = default;
     virtual const QVector<ColumnInfo> &columns() const = 0;
     // Appends up to maxRows rows; returns false once no rows are left.
-    virtual bool fetch(qsizetype maxRows, std::vector<QByteArray> &out) = 0;
+    virtual bool fetch(qsizetype maxRows, RowStore &out) = 0;
 };
 
 // One row of Database::rows(); columns are found by name ignoring case.

@@ -192,10 +192,11 @@ public:
     }
     const QVector<ColumnInfo> &columns() const { return m_columns; }
 
-    QByteArray readRow(const PGresult *res, int r)
+    // Into one buffer that keeps its capacity from row to row.
+    const QByteArray &readRow(const PGresult *res, int r)
     {
-        QByteArray row;
-        row.reserve(m_lastRowSize);
+        QByteArray &row = m_row;
+        row.truncate(0);
         for (int c = 0; c < m_columns.size(); ++c) {
             if (PQgetisnull(res, r, c)) {
                 RowCodec::appendNull(row);
@@ -217,13 +218,12 @@ public:
             default: RowCodec::appendText(row, v, len);
             }
         }
-        m_lastRowSize = row.size() + 16;
         return row;
     }
 
 private:
     QVector<ColumnInfo> m_columns;
-    qsizetype m_lastRowSize = 64;
+    QByteArray m_row;
 };
 
 // A whole result, already on the client.
@@ -238,7 +238,7 @@ public:
 
     const QVector<ColumnInfo> &columns() const override { return m_reader.columns(); }
 
-    bool fetch(qsizetype maxRows, std::vector<QByteArray> &out) override
+    bool fetch(qsizetype maxRows, RowStore &out) override
     {
         for (qsizetype i = 0; i < maxRows && m_next < m_rows; ++i, ++m_next)
             out.push_back(m_reader.readRow(m_res.get(), m_next));
@@ -357,7 +357,7 @@ public:
 
     const QVector<ColumnInfo> &columns() const override { return m_reader.columns(); }
 
-    bool fetch(qsizetype maxRows, std::vector<QByteArray> &out) override
+    bool fetch(qsizetype maxRows, RowStore &out) override
     {
         if (m_done)
             return false;
@@ -376,7 +376,6 @@ public:
             return r;
         }));
         const int rows = PQntuples(res.get());
-        out.reserve(out.size() + size_t(rows));
         for (int r = 0; r < rows; ++r)
             out.push_back(m_reader.readRow(res.get(), r));
         if (rows < maxRows)

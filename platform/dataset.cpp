@@ -116,18 +116,17 @@ void DataSet::loadRows()
     SqlParams params = m_params;
     const QString sql = statement(params);
     auto cursor = m_db->openCursor(sql, params);
-    std::vector<QByteArray> batch;
-    const bool more = cursor->fetch(FirstBatch, batch);
-    bindColumns(cursor->columns());
     m_rows.clear();
     m_deleted.clear();
     m_view.clear();
     m_lookupCache.clear();
+    const bool more = cursor->fetch(FirstBatch, m_rows);
+    bindColumns(cursor->columns());
     if (more) {
         m_cursor = std::move(cursor);
         m_db->registerPendingReader(this, [this] { fetchAll(); });
     }
-    takeRows(batch);
+    m_deleted.resize(size_t(m_rows.size()), false);
 }
 
 void DataSet::openEmpty()

@@ -198,7 +198,6 @@ private:
     bool anyRowMatches(const SqlCondition &condition);
     bool mayBeUnread(const QString &fields, const QVariantList &wanted, LocateOptions options);
     QHash<QString, QVariant> unfilteredMap(const QString &keyField, const QString &resultField);
-    void takeRows(std::vector<QByteArray> &rows);
     void ensureFetched(qsizetype count);
     void releaseCursor();
     void rebuildView();
@@ -238,7 +237,7 @@ private:
     int m_columnCount = 0;
     QStringList m_columnNames; // as the statement's result names them
 
-    std::vector<QByteArray> m_rows;
+    RowStore m_rows;
     std::vector<bool> m_deleted;
     std::vector<qsizetype> m_view;
     std::unique_ptr<ResultCursor> m_cursor;

@@ -115,7 +115,7 @@ bool DataSet::post()
     for (const auto &f : m_fields)
         if (f->kind() == Field::Kind::Data && f->m_column >= 0)
             stored[f->m_column] = m_buffer[f->index()];
-    m_rows[size_t(currentStoreRow())] = RowCodec::encode(stored);
+    m_rows.set(currentStoreRow(), RowCodec::encode(stored));
     m_buffer.clear();
     m_changed.clear();
     setState(State::Browse);

@@ -25,25 +25,13 @@ int compareForSort(const QVariant &a, const QVariant &b)
 
 // ---- fetching --------------------------------------------------------------
 
-void DataSet::takeRows(std::vector<QByteArray> &rows)
-{
-    m_rows.reserve(m_rows.size() + rows.size());
-    for (QByteArray &r : rows) {
-        m_rows.push_back(std::move(r));
-        m_deleted.push_back(false);
-    }
-    rows.clear();
-}
-
 void DataSet::fetchMore(qsizetype count)
 {
     if (!m_cursor)
         return;
-    std::vector<QByteArray> batch;
-    batch.reserve(size_t(count));
-    const bool more = m_cursor->fetch(count, batch);
-    const qsizetype firstStore = qsizetype(m_rows.size());
-    takeRows(batch);
+    const qsizetype firstStore = m_rows.size();
+    const bool more = m_cursor->fetch(count, m_rows);
+    m_deleted.resize(size_t(m_rows.size()), false);
     if (!more)
         releaseCursor();
     const qsizetype firstPos = qsizetype(m_view.size());

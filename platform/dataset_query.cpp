@@ -134,11 +134,11 @@ std::optional<QVector<double>> DataSet::sumsOnServer(const QStringList &fields)
     const QString sql = QStringLiteral("select %1 from ").arg(sums.join(QStringLiteral(", "))) + innerStatement(m_sql) +
                         whereClause(m_condition, params);
     auto cursor = m_db->query(sql, params);
-    std::vector<QByteArray> row;
+    RowStore row;
     cursor->fetch(1, row);
     QVector<double> out(fields.size(), 0);
     for (int i = 0; i < fields.size() && !row.empty(); ++i)
-        out[i] = RowCodec::valueAt(row.front(), i, FieldType::Float).toDouble();
+        out[i] = RowCodec::valueAt(row[0], i, FieldType::Float).toDouble();
     return out;
 }
 
