@@ -1,5 +1,6 @@
 #include "database_backends.h"
 
+#include <charconv>
 #include <libpq-fe.h>
 
 namespace {
@@ -172,6 +173,15 @@ private:
     throw DbError(message, kind, constraint ? QString::fromUtf8(constraint) : QString(), state);
 }
 
+// The server's text of a number; "NaN" and "Infinity" of a float column as well.
+template <typename T> T number(const char *text, int length)
+{
+    T value{};
+    if (std::from_chars(text, text + length, value).ec != std::errc())
+        return T(QByteArray::fromRawData(text, length).toDouble());
+    return value;
+}
+
 // Encodes libpq's text values into compact rows.
 class RowReader
 {
@@ -206,8 +216,8 @@ public:
             const int len = PQgetlength(res, r, c);
             switch (m_columns[c].type) {
             case FieldType::Bool: RowCodec::appendInt(row, v[0] == 't' ? 1 : 0); break;
-            case FieldType::Integer: RowCodec::appendInt(row, QByteArray::fromRawData(v, len).toLongLong()); break;
-            case FieldType::Float: RowCodec::appendReal(row, QByteArray::fromRawData(v, len).toDouble()); break;
+            case FieldType::Integer: RowCodec::appendInt(row, number<qint64>(v, len)); break;
+            case FieldType::Float: RowCodec::appendReal(row, number<double>(v, len)); break;
             case FieldType::Blob: {
                 size_t size = 0;
                 unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &size);
@@ -357,6 +367,8 @@ public:
 
     const QVector<ColumnInfo> &columns() const override { return m_reader.columns(); }
 
+    // A large request is fetched in pipelined parts: the server reads the next part while
+    // this one is encoded.
     bool fetch(qsizetype maxRows, RowStore &out) override
     {
         if (m_done)
@@ -364,27 +376,68 @@ public:
         const auto session = m_session.lock();
         if (!session)
             throw DbError(QStringLiteral("The database is not connected."), DbError::Kind::Connection);
-        const QByteArray sql = "FETCH FORWARD " + QByteArray::number(maxRows) + " FROM " + m_name;
-        const int others = session->cursorsAtRisk - (atRisk(*session) ? 1 : 0);
-        Result res(session->guarded(others, [&] {
-            PGresult *r = PQexec(session->conn, sql.constData());
-            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-                Result guard(r);
-                m_done = true;
-                throwError(session->conn, r);
-            }
-            return r;
-        }));
-        const int rows = PQntuples(res.get());
-        for (int r = 0; r < rows; ++r)
-            out.push_back(m_reader.readRow(res.get(), r));
-        if (rows < maxRows)
-            close();
+        const bool guard = session->readerTransaction && session->cursorsAtRisk - (atRisk(*session) ? 1 : 0) > 0;
+        qsizetype wanted = maxRows;
+        qsizetype asked = send(*session, wanted, guard);
+        for (;;) {
+            Result res(receive(*session, guard));
+            const int rows = PQntuples(res.get());
+            const bool exhausted = rows < asked;
+            asked = exhausted ? 0 : send(*session, wanted, guard);
+            for (int r = 0; r < rows; ++r)
+                out.push_back(m_reader.readRow(res.get(), r));
+            if (exhausted)
+                close();
+            if (asked == 0)
+                break;
+        }
         return !m_done;
     }
 
 private:
+    static constexpr qsizetype PipelinePart = 2048;
+
     bool atRisk(const PgSession &s) const { return s.readerTransaction && m_declaredIn == s.generation; }
+
+    // Asks for the next part of what is still wanted; returns its size (0: nothing asked).
+    qsizetype send(PgSession &s, qsizetype &wanted, bool guard)
+    {
+        const qsizetype part = qMin(wanted, PipelinePart);
+        if (part <= 0)
+            return 0;
+        wanted -= part;
+        QByteArray sql = "FETCH FORWARD " + QByteArray::number(part) + " FROM " + m_name;
+        if (guard)
+            sql = "SAVEPOINT freight_read; " + sql + "; RELEASE SAVEPOINT freight_read";
+        if (!PQsendQuery(s.conn, sql.constData()))
+            throwError(s.conn, nullptr);
+        return part;
+    }
+
+    PGresult *receive(PgSession &s, bool guard)
+    {
+        PGresult *rows = nullptr;
+        PGresult *error = nullptr;
+        while (PGresult *r = PQgetResult(s.conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_TUPLES_OK && !rows)
+                rows = r;
+            else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !error)
+                error = r;
+            else
+                PQclear(r);
+        }
+        if (!error && rows)
+            return rows;
+        PQclear(rows);
+        Result failed(error);
+        m_done = true;
+        if (guard)
+            s.command("ROLLBACK TO SAVEPOINT freight_read");
+        else if (s.readerTransaction)
+            s.endReaderTransaction();
+        throwError(s.conn, failed.get());
+    }
 
     void close()
     {

@@ -50,7 +50,7 @@ void DataSet::fetchMore(qsizetype count)
 void DataSet::fetchAll()
 {
     while (m_cursor)
-        fetchMore(4096);
+        fetchMore(1 << 16);
 }
 
 void DataSet::ensureFetched(qsizetype count)
