@@ -508,8 +508,9 @@ public:
         const QByteArray name = "freight_c" + QByteArray::number(++s.counter);
         const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(QLatin1String(name)) + sql;
         Result declared(s.guarded(s.cursorsAtRisk, [&] { return runPlain(declare, params); }));
+        auto cursor = std::make_unique<PgLazyCursor>(m_session, name);
         ++s.cursorsAtRisk;
-        return std::make_unique<PgLazyCursor>(m_session, name);
+        return cursor;
     }
 
     void beforeWrite() override
