@@ -1,43 +1,47 @@
-// Opens a waybill-shaped table of N rows in a DataSet and a DataGrid on SQLite and times
-// the first screen, the move to the last row and a locate, against the sqlite3 shell
-// reading the same statement to /dev/null in the same run.
+// Opens a waybill-shaped table of N rows in a DataSet shown by a DataGrid, on SQLite and
+// on PostgreSQL, and times the first screen, the move to the last row and a locate
+// against the floors measured in the same run: the database's C library reading every
+// column of the same statement, and its shell. Each database's list is measured in a
+// child process of its own, so that its peak memory is its own.
 #include "data_grid.h"
 #include "dataset.h"
+#include "native_readers.h"
 #include "waybill_generator.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTextStream>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 const QString kTable = QStringLiteral("bench_SubmitBill");
 const QString kStatement = QStringLiteral("select * from bench_SubmitBill order by BillCode");
+const QString kPgDatabase = QStringLiteral("freight_bench");
 
+struct ListFigures
+{
+    double firstScreen = 0;
+    double toLast = 0;
+    double locate = 0;
+    double bytesPerRow = 0;
+    bool found = false;
+};
+
+// The high-water mark of this process image (getrusage would report the parent's peak
+// when that was higher).
 long peakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-double shellSeconds(const QString &file)
-{
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    shell.start(QStringLiteral("sqlite3"), {file, kStatement});
-    shell.waitForFinished(-1);
-    if (shell.exitCode() != 0)
-        qFatal("sqlite3 failed: %s", shell.readAllStandardError().constData());
-    return t.nsecsElapsed() / 1e9;
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
 }
 
 template <typename F> double seconds(F &&work)
@@ -48,13 +52,38 @@ template <typename F> double seconds(F &&work)
     return t.nsecsElapsed() / 1e9;
 }
 
-void prepare(const QString &file, qint64 rows)
+NativeReaders::PgTarget pgTarget()
+{
+    return {qEnvironmentVariable("TEST_PG_HOST"), qEnvironmentVariableIntValue("TEST_PG_PORT"),
+            qEnvironmentVariable("TEST_PG_USER", QStringLiteral("postgres")), kPgDatabase};
+}
+
+ConnectionSettings settingsFor(const QString &kind, const QString &file)
+{
+    ConnectionSettings s;
+    if (kind == u"sqlite") {
+        s.file = file;
+        return s;
+    }
+    const NativeReaders::PgTarget pg = pgTarget();
+    s.kind = SqlDialect::Kind::PostgreSQL;
+    s.host = pg.host;
+    s.port = pg.port;
+    s.user = pg.user;
+    s.database = pg.database;
+    return s;
+}
+
+bool hasRows(Database &db, qint64 rows)
+{
+    return db.tableExists(kTable) && db.scalar("select count(*) from " + kTable).toLongLong() == rows;
+}
+
+void prepareSqlite(const QString &file, qint64 rows)
 {
     Database db;
-    ConnectionSettings s;
-    s.file = file;
-    db.open(s);
-    if (db.tableExists(kTable) && db.scalar("select count(*) from " + kTable).toLongLong() == rows)
+    db.open(settingsFor("sqlite", file));
+    if (hasRows(db, rows))
         return;
     std::printf("generating %lld rows ...\n", static_cast<long long>(rows));
     std::fflush(stdout);
@@ -62,9 +91,107 @@ void prepare(const QString &file, qint64 rows)
     std::printf("generated in %.1f s (%.1f MB)\n", took, QFileInfo(file).size() / 1e6);
 }
 
-void verdict(const char *what, double value, double limit, const char *unit)
+void preparePostgres(const QString &file, qint64 rows)
 {
-    std::printf("%-34s %10.3f %-4s target < %-10.3f %s\n", what, value, unit, limit, value < limit ? "met" : "MISSED");
+    {
+        ConnectionSettings admin = settingsFor("postgresql", file);
+        admin.database = QStringLiteral("postgres");
+        Database db;
+        db.open(admin);
+        if (!db.scalar("select 1 from pg_database where datname = :d", {{"d", kPgDatabase}}).isValid())
+            db.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(kPgDatabase));
+    }
+    Database db;
+    db.open(settingsFor("postgresql", file));
+    if (hasRows(db, rows))
+        return;
+    db.execute(QStringLiteral("drop table if exists %1").arg(kTable));
+    for (const QString &sql : WaybillGenerator::tableShape(kTable).createStatements(db.dialect()))
+        db.execute(sql);
+    const double took = seconds([&] { NativeReaders::copyTable(file, pgTarget(), kTable); });
+    std::printf("copied %lld rows to PostgreSQL in %.1f s\n", static_cast<long long>(rows), took);
+}
+
+// The child process: the list as a window shows it.
+int measureList(const QString &kind, const QString &file, qint64 rows)
+{
+    Database db;
+    db.open(settingsFor(kind, file));
+    DataSet ds(&db);
+    ds.setSql(kStatement);
+    DataGrid grid;
+    grid.resize(1280, 800);
+    ListFigures f;
+    f.firstScreen = seconds([&] {
+        ds.open();
+        grid.setDataSet(&ds);
+        grid.show();
+        grid.grab();
+    });
+    // What the window holds with its first screen (fonts, libraries) is no cost per row.
+    const long baseline = peakKilobytes();
+    f.toLast = seconds([&] {
+        ds.last();
+        QCoreApplication::processEvents();
+        grid.grab();
+    });
+    const QString wanted = QStringLiteral("TY%1").arg(rows / 2, 8, 10, QChar(u'0'));
+    f.locate = seconds([&] {
+        f.found = ds.locate("BillCode", wanted);
+        grid.grab();
+    });
+    f.bytesPerRow = (peakKilobytes() - baseline) * 1024.0 / double(rows);
+    std::printf("RESULT %f %f %f %f %d %lld\n", f.firstScreen, f.toLast, f.locate, f.bytesPerRow, int(f.found),
+                static_cast<long long>(ds.recordCount()));
+    return f.found ? 0 : 1;
+}
+
+ListFigures runChild(const QString &kind, const QString &file, qint64 rows)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--rows", QString::number(rows), "--file", file, "--child", kind});
+    child.waitForFinished(-1);
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (words.size() < 7 || words[0] != "RESULT" || words[6].toLongLong() != rows)
+        qFatal("the %s list did not report its figures", qPrintable(kind));
+    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(), words[5] == "1"};
+}
+
+struct Table
+{
+    QString title;
+    QStringList lines;
+
+    void floor(const QString &what, double value)
+    {
+        lines << QStringLiteral("| %1 | %2 s | | |").arg(what).arg(value, 0, 'f', 3);
+    }
+    // Prints the value against its limit and, when it is over, by how much.
+    void target(const QString &what, double value, double limit, const QString &unit, const QString &rule)
+    {
+        const QString verdict = value <= limit ? QStringLiteral("met")
+                                               : QStringLiteral("MISSED by %1×").arg(value / limit, 0, 'f', 2);
+        const int decimals = unit == u"B" ? 0 : 3;
+        lines << QStringLiteral("| %1 | %2 %3 | ≤ %4 %3 (%5) | %6 |")
+                     .arg(what).arg(value, 0, 'f', decimals).arg(unit).arg(limit, 0, 'f', decimals).arg(rule, verdict);
+    }
+    void print() const
+    {
+        std::printf("\n%s\n\n| measure | value | target | verdict |\n|---|---|---|---|\n", qPrintable(title));
+        for (const QString &l : lines)
+            std::printf("%s\n", qPrintable(l));
+    }
+};
+
+void addListFigures(Table &t, const ListFigures &f, double loop, double fileBytesPerRow)
+{
+    t.target("open + first screen in the grid", f.firstScreen, loop * 0.1, "s", "0.1 × C loop");
+    t.target("move to the last row", f.toLast, loop * 1.2, "s", "1.2 × C loop");
+    t.lines << QStringLiteral("| locate the middle row by BillCode | %1 s | | %2 |")
+                   .arg(f.locate, 0, 'f', 3).arg(f.found ? "found" : "NOT FOUND");
+    t.target("peak memory per row", f.bytesPerRow, fileBytesPerRow, "B", "SQLite file per row");
 }
 
 } // namespace
@@ -77,51 +204,41 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOption({"rows", "Number of waybill rows.", "n", "100000"});
     parser.addOption({"file", "SQLite file to use (kept between runs).", "path"});
+    parser.addOption({"child", "Measure the list on one database (internal).", "sqlite|postgresql"});
     parser.addHelpOption();
     parser.process(app);
     const qint64 rows = parser.value("rows").toLongLong();
     const QString file = parser.isSet("file") ? parser.value("file")
                                               : QDir::tempPath() + QStringLiteral("/freight-bench-%1.db").arg(rows);
-    prepare(file, rows);
+    if (parser.isSet("child"))
+        return measureList(parser.value("child"), file, rows);
 
-    shellSeconds(file); // warm the page cache for both readers alike
-    const double shell = shellSeconds(file);
+    const bool postgres = !qEnvironmentVariableIsEmpty("TEST_PG_HOST");
+    prepareSqlite(file, rows);
+    if (postgres)
+        preparePostgres(file, rows);
+    const double fileBytesPerRow = double(QFileInfo(file).size()) / double(rows);
 
-    const long baseline = peakKilobytes();
-    Database db;
-    ConnectionSettings s;
-    s.file = file;
-    db.open(s);
-    DataSet ds(&db);
-    ds.setSql(kStatement);
-    DataGrid grid;
-    grid.resize(1280, 800);
-    const double firstScreen = seconds([&] {
-        ds.open();
-        grid.setDataSet(&ds);
-        grid.show();
-        grid.grab();
-    });
-    const double toLast = seconds([&] {
-        ds.last();
-        QCoreApplication::processEvents();
-        grid.grab();
-    });
-    const QString wanted = QStringLiteral("TY%1").arg(rows / 2, 8, 10, QChar(u'0'));
-    bool found = false;
-    const double locate = seconds([&] {
-        found = ds.locate("BillCode", wanted);
-        grid.grab();
-    });
-    const long peak = peakKilobytes();
-    const double bytesPerRow = (peak - baseline) * 1024.0 / double(rows);
+    qint64 read = 0;
+    NativeReaders::sqliteLoop(file, kStatement, &read); // warms the page cache for every reader alike
+    Table sqlite{QStringLiteral("SQLite, %L1 rows, \"%2\" (file: %3 B per row)").arg(rows).arg(kStatement).arg(fileBytesPerRow, 0, 'f', 0)};
+    const double sqliteLoop = NativeReaders::sqliteLoop(file, kStatement, &read);
+    sqlite.floor("sqlite3 C loop, full read", sqliteLoop);
+    sqlite.floor("sqlite3 shell to /dev/null", NativeReaders::sqliteShell(file, kStatement));
+    addListFigures(sqlite, runChild("sqlite", file, rows), sqliteLoop, fileBytesPerRow);
+    sqlite.print();
 
-    std::printf("\nrows %lld, statement: %s\n", static_cast<long long>(rows), qPrintable(kStatement));
-    std::printf("%-34s %10.3f s\n", "sqlite3 shell, full read", shell);
-    verdict("open + first screen in the grid", firstScreen, shell / 10, "s");
-    verdict("move to the last row", toLast, shell * 2, "s");
-    std::printf("%-34s %10.3f s   (%s)\n", "locate the middle row by BillCode", locate, found ? "found" : "NOT FOUND");
-    verdict("peak memory per row", bytesPerRow, 2048, "B");
-    std::printf("records %lld, current %s\n", static_cast<long long>(ds.recordCount()), qPrintable(ds.value("BillCode").toString()));
-    return found ? 0 : 1;
+    if (postgres) {
+        const NativeReaders::PgTarget pg = pgTarget();
+        NativeReaders::pgSingleRowLoop(pg, kStatement, &read);
+        Table table{QStringLiteral("PostgreSQL, %L1 rows, same statement").arg(rows)};
+        const double whole = NativeReaders::pgWholeResultLoop(pg, kStatement, &read);
+        const double single = NativeReaders::pgSingleRowLoop(pg, kStatement, &read);
+        table.floor("libpq C loop, whole result", whole);
+        table.floor("libpq C loop, single-row mode", single);
+        table.floor("psql to /dev/null", NativeReaders::psql(pg, kStatement));
+        addListFigures(table, runChild("postgresql", file, rows), qMin(whole, single), fileBytesPerRow);
+        table.print();
+    }
+    return 0;
 }

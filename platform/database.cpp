@@ -122,7 +122,7 @@ template <typename Run> auto Database::guarded(bool write, Run run)
     requireOpen(m_backend);
     refuseInFailedTransaction();
     if (write)
-        drainPendingReaders();
+        prepareWrite();
     try {
         if (write && m_failAtWrite > 0 && --m_failAtWrite == 0)
             throw DbError(QStringLiteral("Injected failure of a write."));
@@ -131,6 +131,14 @@ template <typename Run> auto Database::guarded(bool write, Run run)
         failTransaction(e.message());
         throw;
     }
+}
+
+void Database::prepareWrite()
+{
+    requireOpen(m_backend);
+    if (m_backend->writesDrainReaders())
+        drainPendingReaders();
+    m_backend->beforeWrite();
 }
 
 qint64 Database::execute(const QString &sql, const SqlParams &params)
@@ -145,17 +153,22 @@ qint64 Database::insertReturningId(const QString &sql, const SqlParams &params, 
 
 std::unique_ptr<ResultCursor> Database::openCursor(const QString &sql, const SqlParams &params)
 {
+    return guarded(false, [&] { return m_backend->openCursor(sql, params); });
+}
+
+std::unique_ptr<ResultCursor> Database::query(const QString &sql, const SqlParams &params)
+{
     return guarded(false, [&] { return m_backend->query(sql, params); });
 }
 
 QVariant Database::scalar(const QString &sql, const SqlParams &params)
 {
-    auto cursor = openCursor(sql, params);
-    std::vector<QByteArray> rows;
+    auto cursor = query(sql, params);
+    RowStore rows;
     cursor->fetch(1, rows);
     if (rows.empty() || cursor->columns().isEmpty())
         return {};
-    return RowCodec::valueAt(rows.front(), 0, cursor->columns().first().type);
+    return RowCodec::valueAt(rows[0], 0, cursor->columns().first().type);
 }
 
 QVariant SqlRecord::value(const QString &name) const
@@ -173,8 +186,8 @@ QList<SqlRecord> Database::executeReturning(const QString &sql, const SqlParams 
 
 QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
 {
-    auto cursor = openCursor(sql, params);
-    std::vector<QByteArray> raw;
+    auto cursor = query(sql, params);
+    RowStore raw;
     while (cursor->fetch(4096, raw)) {
     }
     const auto &cols = cursor->columns();
@@ -182,8 +195,9 @@ QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
     for (const ColumnInfo &c : cols)
         *names << spelled(c.name);
     QList<SqlRecord> out;
-    out.reserve(qsizetype(raw.size()));
-    for (const QByteArray &row : raw) {
+    out.reserve(raw.size());
+    for (qsizetype r = 0; r < raw.size(); ++r) {
+        const QByteArray row = raw[r];
         QVector<QVariant> values(cols.size());
         for (int c = 0; c < cols.size(); ++c)
             values[c] = RowCodec::valueAt(row, c, cols[c].type);

@@ -50,7 +50,7 @@ public:
     virtual ~ResultCursor() = default;
     virtual const QVector<ColumnInfo> &columns() const = 0;
     // Appends up to maxRows rows; returns false once no rows are left.
-    virtual bool fetch(qsizetype maxRows, std::vector<QByteArray> &out) = 0;
+    virtual bool fetch(qsizetype maxRows, RowStore &out) = 0;
 };
 
 // One row of Database::rows(); columns are found by name ignoring case.
@@ -107,7 +107,11 @@ public:
     QVariant scalar(const QString &sql, const SqlParams &params = {});
     // All rows of a query, converted; for small results.
     QList<SqlRecord> rows(const QString &sql, const SqlParams &params = {});
+    // Rows read lazily, in batches as they are wanted; other statements, writes included,
+    // may run on the connection meanwhile.
     std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params = {});
+    // Rows read at once, for small results such as sums and checks.
+    std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params = {});
 
     // Transactions are begun and ended by TransactionScope only.
     bool inTransaction() const { return m_transaction.open; }
@@ -149,8 +153,8 @@ public:
     void addNameSpellings(const QStringList &names);
     QString spelled(const QString &name) const;
 
-    // Lazy readers that must finish before this connection writes (SQLite commits an
-    // implicit transaction only when the last pending statement is done).
+    // Lazy readers that must finish before this connection writes where the database
+    // needs it (SQLite), and before it closes.
     using Drainer = std::function<void()>;
     void registerPendingReader(const void *owner, Drainer drain);
     void unregisterPendingReader(const void *owner);
@@ -180,6 +184,7 @@ private:
     void control(const QString &sql);
     template <typename Run> auto guarded(bool write, Run run);
     void drainPendingReaders();
+    void prepareWrite();
     TableInfo loadTableInfo(const QString &table);
 
     std::unique_ptr<SqlDialect> m_dialect;

@@ -14,7 +14,18 @@ public:
     virtual ~Backend() = default;
     virtual qint64 execute(const QString &sql, const SqlParams &params) = 0;
     virtual qint64 insertReturningId(const QString &sql, const SqlParams &params, const QString &identity) = 0;
+    // A result for reading at once (small results, statements with RETURNING).
     virtual std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params) = 0;
+    // A result read lazily while other statements run on the connection.
+    virtual std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params)
+    {
+        return query(sql, params);
+    }
+    // Whether a write must wait until the lazy readers are read to their end: SQLite
+    // commits an implicit transaction only when the last pending statement is done.
+    virtual bool writesDrainReaders() const { return false; }
+    // Called before a statement that writes.
+    virtual void beforeWrite() {}
 };
 
 std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle, int lockWaitMs);

@@ -1,5 +1,6 @@
 #include "database_backends.h"
 
+#include <charconv>
 #include <libpq-fe.h>
 
 namespace {
@@ -174,49 +175,51 @@ private:
     throw DbError(message, kind, constraint ? QString::fromUtf8(constraint) : QString(), state);
 }
 
-class PgCursor final : public ResultCursor
+// The server's text of a number; "NaN" and "Infinity" of a float column as well.
+template <typename T> T number(const char *text, int length)
+{
+    T value{};
+    if (std::from_chars(text, text + length, value).ec != std::errc())
+        return T(QByteArray::fromRawData(text, length).toDouble());
+    return value;
+}
+
+// Encodes libpq's text values into compact rows.
+class RowReader
 {
 public:
-    explicit PgCursor(PGresult *res) : m_res(res)
+    void describe(const PGresult *res)
     {
+        m_columns.clear();
         const int n = PQnfields(res);
         for (int c = 0; c < n; ++c) {
             ColumnInfo col;
             col.name = QString::fromUtf8(PQfname(res, c));
             const unsigned oid = PQftype(res, c);
             col.type = typeOfOid(oid);
-            m_oids.append(oid);
             if (oid == VarcharOid || oid == BpcharOid)
                 col.size = qMax(0, PQfmod(res, c) - 4);
             m_columns.append(col);
         }
-        m_rows = PQntuples(res);
     }
+    const QVector<ColumnInfo> &columns() const { return m_columns; }
 
-    const QVector<ColumnInfo> &columns() const override { return m_columns; }
-
-    bool fetch(qsizetype maxRows, std::vector<QByteArray> &out) override
+    // Into one buffer that keeps its capacity from row to row.
+    const QByteArray &readRow(const PGresult *res, int r)
     {
-        for (qsizetype i = 0; i < maxRows && m_next < m_rows; ++i, ++m_next)
-            out.push_back(readRow(m_next));
-        return m_next < m_rows;
-    }
-
-private:
-    QByteArray readRow(int r) const
-    {
-        QByteArray row;
+        QByteArray &row = m_row;
+        row.truncate(0);
         for (int c = 0; c < m_columns.size(); ++c) {
-            if (PQgetisnull(m_res.get(), r, c)) {
+            if (PQgetisnull(res, r, c)) {
                 RowCodec::appendNull(row);
                 continue;
             }
-            const char *v = PQgetvalue(m_res.get(), r, c);
-            const int len = PQgetlength(m_res.get(), r, c);
+            const char *v = PQgetvalue(res, r, c);
+            const int len = PQgetlength(res, r, c);
             switch (m_columns[c].type) {
             case FieldType::Bool: RowCodec::appendInt(row, v[0] == 't' ? 1 : 0); break;
-            case FieldType::Integer: RowCodec::appendInt(row, QByteArray::fromRawData(v, len).toLongLong()); break;
-            case FieldType::Float: RowCodec::appendReal(row, QByteArray::fromRawData(v, len).toDouble()); break;
+            case FieldType::Integer: RowCodec::appendInt(row, number<qint64>(v, len)); break;
+            case FieldType::Float: RowCodec::appendReal(row, number<double>(v, len)); break;
             case FieldType::Blob: {
                 size_t size = 0;
                 unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &size);
@@ -230,24 +233,249 @@ private:
         return row;
     }
 
-    Result m_res;
+private:
     QVector<ColumnInfo> m_columns;
-    QVector<unsigned> m_oids;
+    QByteArray m_row;
+};
+
+// A whole result, already on the client.
+class PgResultCursor final : public ResultCursor
+{
+public:
+    explicit PgResultCursor(PGresult *res) : m_res(res)
+    {
+        m_reader.describe(res);
+        m_rows = PQntuples(res);
+    }
+
+    const QVector<ColumnInfo> &columns() const override { return m_reader.columns(); }
+
+    bool fetch(qsizetype maxRows, RowStore &out) override
+    {
+        for (qsizetype i = 0; i < maxRows && m_next < m_rows; ++i, ++m_next)
+            out.push_back(m_reader.readRow(m_res.get(), m_next));
+        return m_next < m_rows;
+    }
+
+private:
+    Result m_res;
+    RowReader m_reader;
     int m_rows = 0;
     int m_next = 0;
+};
+
+// Lazy readers run as server-side cursors. Outside the program's own transactions the
+// backend opens a transaction of its own for them (the "reader transaction"), declares
+// each cursor WITH HOLD and fetches batches as the rows are wanted. A write, a command
+// or the program's BEGIN first commits the reader transaction: the server then keeps the
+// rest of each open cursor's result and fetching goes on after the write. While the
+// reader transaction is open, any other statement runs inside a savepoint, so that its
+// failure leaves the open cursors usable.
+class PgSession
+{
+public:
+    explicit PgSession(PGconn *conn) : conn(conn) {}
+
+    PGconn *const conn;
+    bool readerTransaction = false;
+    int cursorsAtRisk = 0; // declared inside the open reader transaction and not closed
+    quint64 generation = 0; // counts reader transactions
+    int counter = 0;
+    QList<QByteArray> closeLater; // cursors to close once the connection is usable
+
+    void command(const char *sql)
+    {
+        Result res(PQexec(conn, sql));
+        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK)
+            throwError(conn, res.get());
+    }
+
+    void beginReaderTransaction()
+    {
+        command("BEGIN");
+        readerTransaction = true;
+        ++generation;
+    }
+
+    // Commits the reader transaction; the server keeps what the held cursors have not read.
+    void endReaderTransaction()
+    {
+        if (!readerTransaction)
+            return;
+        readerTransaction = false;
+        cursorsAtRisk = 0;
+        if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
+            command("ROLLBACK");
+            return;
+        }
+        command("COMMIT");
+    }
+
+    // Runs work; while cursors ride on the reader transaction, a failure is rolled back
+    // to a savepoint instead of aborting that transaction.
+    template <typename Work> auto guarded(int otherCursorsAtRisk, Work &&work)
+    {
+        const bool guard = readerTransaction && otherCursorsAtRisk > 0;
+        if (guard)
+            command("SAVEPOINT freight_read");
+        try {
+            auto result = work();
+            if (guard)
+                command("RELEASE SAVEPOINT freight_read");
+            return result;
+        } catch (const DbError &) {
+            if (guard)
+                command("ROLLBACK TO SAVEPOINT freight_read");
+            else if (readerTransaction)
+                endReaderTransaction();
+            throw;
+        }
+    }
+
+    void closeCursor(const QByteArray &name, quint64 declaredIn)
+    {
+        const bool atRisk = readerTransaction && declaredIn == generation;
+        if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
+            closeLater << name;
+        } else {
+            Result res(PQexec(conn, "CLOSE " + name));
+        }
+        if (atRisk && --cursorsAtRisk == 0)
+            endReaderTransaction();
+    }
+
+    void closeDeferredCursors()
+    {
+        if (closeLater.isEmpty() || PQtransactionStatus(conn) == PQTRANS_INERROR)
+            return;
+        for (const QByteArray &name : std::exchange(closeLater, {}))
+            Result res(PQexec(conn, "CLOSE " + name));
+    }
+};
+
+class PgLazyCursor final : public ResultCursor
+{
+public:
+    PgLazyCursor(std::shared_ptr<PgSession> session, QByteArray name)
+        : m_session(session), m_name(std::move(name)), m_declaredIn(session->generation)
+    {
+        Result description(PQdescribePortal(session->conn, m_name.constData()));
+        if (PQresultStatus(description.get()) != PGRES_COMMAND_OK)
+            throwError(session->conn, description.get());
+        m_reader.describe(description.get());
+    }
+
+    ~PgLazyCursor() override { close(); }
+
+    const QVector<ColumnInfo> &columns() const override { return m_reader.columns(); }
+
+    // A large request is fetched in pipelined parts: the server reads the next part while
+    // this one is encoded.
+    bool fetch(qsizetype maxRows, RowStore &out) override
+    {
+        if (m_done)
+            return false;
+        const auto session = m_session.lock();
+        if (!session)
+            throw DbError(QStringLiteral("The database is not connected."), DbError::Kind::Connection);
+        const bool guard = session->readerTransaction && session->cursorsAtRisk - (atRisk(*session) ? 1 : 0) > 0;
+        qsizetype wanted = maxRows;
+        qsizetype asked = send(*session, wanted, guard);
+        for (;;) {
+            Result res(receive(*session, guard));
+            const int rows = PQntuples(res.get());
+            const bool exhausted = rows < asked;
+            asked = exhausted ? 0 : send(*session, wanted, guard);
+            for (int r = 0; r < rows; ++r)
+                out.push_back(m_reader.readRow(res.get(), r));
+            if (exhausted)
+                close();
+            if (asked == 0)
+                break;
+        }
+        return !m_done;
+    }
+
+private:
+    static constexpr qsizetype PipelinePart = 2048;
+
+    bool atRisk(const PgSession &s) const { return s.readerTransaction && m_declaredIn == s.generation; }
+
+    // Asks for the next part of what is still wanted; returns its size (0: nothing asked).
+    qsizetype send(PgSession &s, qsizetype &wanted, bool guard)
+    {
+        const qsizetype part = qMin(wanted, PipelinePart);
+        if (part <= 0)
+            return 0;
+        wanted -= part;
+        QByteArray sql = "FETCH FORWARD " + QByteArray::number(part) + " FROM " + m_name;
+        if (guard)
+            sql = "SAVEPOINT freight_read; " + sql + "; RELEASE SAVEPOINT freight_read";
+        if (!PQsendQuery(s.conn, sql.constData()))
+            throwError(s.conn, nullptr);
+        return part;
+    }
+
+    PGresult *receive(PgSession &s, bool guard)
+    {
+        PGresult *rows = nullptr;
+        PGresult *error = nullptr;
+        while (PGresult *r = PQgetResult(s.conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_TUPLES_OK && !rows)
+                rows = r;
+            else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !error)
+                error = r;
+            else
+                PQclear(r);
+        }
+        if (!error && rows)
+            return rows;
+        PQclear(rows);
+        Result failed(error);
+        m_done = true;
+        if (guard)
+            s.command("ROLLBACK TO SAVEPOINT freight_read");
+        else if (s.readerTransaction)
+            s.endReaderTransaction();
+        throwError(s.conn, failed.get());
+    }
+
+    void close()
+    {
+        if (std::exchange(m_closed, true))
+            return;
+        m_done = true;
+        if (const auto session = m_session.lock()) {
+            try {
+                session->closeCursor(m_name, m_declaredIn);
+            } catch (const DbError &) {
+                // The connection is gone; the server dropped the cursor with it.
+            }
+        }
+    }
+
+    std::weak_ptr<PgSession> m_session;
+    QByteArray m_name;
+    quint64 m_declaredIn;
+    RowReader m_reader;
+    bool m_done = false;
+    bool m_closed = false;
 };
 
 class PostgresBackend final : public Database::Backend
 {
 public:
-    explicit PostgresBackend(PGconn *conn) : m_conn(conn)
+    explicit PostgresBackend(PGconn *conn)
     {
         if (!conn)
             throw DbError(QStringLiteral("The PostgreSQL driver gave no connection handle."), DbError::Kind::Connection);
+        m_session = std::make_shared<PgSession>(conn);
     }
 
     qint64 execute(const QString &sql, const SqlParams &params) override
     {
+        beforeWrite();
         PGresult *res = run(sql, params);
         Result guard(res);
         return QByteArray(PQcmdTuples(res)).toLongLong();
@@ -255,6 +483,7 @@ public:
 
     qint64 insertReturningId(const QString &sql, const SqlParams &params, const QString &identity) override
     {
+        beforeWrite();
         Result res(run(sql + QStringLiteral(" RETURNING ") + identity, params));
         if (PQntuples(res.get()) < 1)
             return 0;
@@ -263,25 +492,59 @@ public:
 
     std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params) override
     {
-        return std::make_unique<PgCursor>(run(sql, params));
+        m_session->closeDeferredCursors();
+        PGresult *res = m_session->guarded(m_session->cursorsAtRisk, [&] { return run(sql, params); });
+        return std::make_unique<PgResultCursor>(res);
+    }
+
+    // Inside the program's own transaction the result is read whole: a cursor there
+    // would end with the transaction, and such transactions are short.
+    std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params) override
+    {
+        PgSession &s = *m_session;
+        s.closeDeferredCursors();
+        if (PQtransactionStatus(s.conn) != PQTRANS_IDLE && !s.readerTransaction)
+            return query(sql, params);
+        if (!s.readerTransaction)
+            s.beginReaderTransaction();
+        const QByteArray name = "freight_c" + QByteArray::number(++s.counter);
+        const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(QLatin1String(name)) + sql;
+        Result declared(s.guarded(s.cursorsAtRisk, [&] { return runPlain(declare, params); }));
+        auto cursor = std::make_unique<PgLazyCursor>(m_session, name);
+        ++s.cursorsAtRisk;
+        return cursor;
+    }
+
+    void beforeWrite() override
+    {
+        m_session->endReaderTransaction();
+        m_session->closeDeferredCursors();
     }
 
 private:
     PGresult *run(const QString &sql, const SqlParams &params)
     {
+        return runPlain(sql, params);
+    }
+
+    PGresult *runPlain(const QString &sql, const SqlParams &params)
+    {
+        PGconn *conn = m_session->conn;
         const PgStatement stmt = translate(sql);
         const BoundValues b = bindAll(stmt, normalisedParams(params));
-        PGresult *res = PQexecParams(m_conn, stmt.sql.constData(), int(b.values.size()), b.types.constData(),
+        PGresult *res = PQexecParams(conn, stmt.sql.constData(), int(b.values.size()), b.types.constData(),
                                      b.values.constData(), b.lengths.constData(), b.formats.constData(), 0);
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
             Result guard(res);
-            throwError(m_conn, res);
+            throwError(conn, res);
         }
         return res;
     }
 
-    PGconn *m_conn;
+    void command(const char *sql) { m_session->command(sql); }
+
+    std::shared_ptr<PgSession> m_session;
 };
 
 } // namespace

@@ -253,26 +253,29 @@ public:
 
     const QVector<ColumnInfo> &columns() const override { return m_columns; }
 
-    bool fetch(qsizetype maxRows, std::vector<QByteArray> &out) override
+    bool fetch(qsizetype maxRows, RowStore &out) override
     {
+        const qsizetype first = out.size();
         for (qsizetype i = 0; i < maxRows && !m_done; ++i) {
             if (!m_stmt.step()) {
                 m_done = true;
                 break;
             }
-            out.push_back(readRow());
+            readRow();
+            out.push_back(m_row);
         }
-        if (m_untypedColumns && !out.empty())
-            settleTypes(out.front());
+        if (m_untypedColumns && out.size() > first)
+            settleTypes(out[first]);
         return !m_done;
     }
 
 private:
-    QByteArray readRow()
+    // Into one buffer that keeps its capacity from row to row.
+    void readRow()
     {
         sqlite3_stmt *s = m_stmt.get();
-        QByteArray row;
-        row.reserve(m_lastRowSize);
+        QByteArray &row = m_row;
+        row.truncate(0);
         for (int c = 0; c < m_columns.size(); ++c) {
             switch (sqlite3_column_type(s, c)) {
             case SQLITE_INTEGER: RowCodec::appendInt(row, sqlite3_column_int64(s, c)); break;
@@ -290,8 +293,6 @@ private:
             default: RowCodec::appendNull(row);
             }
         }
-        m_lastRowSize = row.size() + 16;
-        return row;
     }
 
     // Expression columns have no declared type: take the type of the first value seen.
@@ -315,7 +316,7 @@ private:
     QVector<ColumnInfo> m_columns;
     bool m_done = false;
     bool m_untypedColumns = true;
-    qsizetype m_lastRowSize = 64;
+    QByteArray m_row;
 };
 
 class SqliteBackend final : public Database::Backend
@@ -363,6 +364,8 @@ public:
     {
         return std::make_unique<SqliteCursor>(m_db, sql.toUtf8(), normalisedParams(params));
     }
+
+    bool writesDrainReaders() const override { return true; }
 
 private:
     sqlite3 *m_db;

@@ -99,19 +99,7 @@ void DataSet::open()
     }
     if (!m_db)
         usageError(QStringLiteral("The data set has no database."));
-    auto cursor = m_db->openCursor(m_sql, m_params);
-    std::vector<QByteArray> batch;
-    const bool more = cursor->fetch(FirstBatch, batch);
-    bindColumns(cursor->columns());
-    m_rows.clear();
-    m_deleted.clear();
-    m_view.clear();
-    m_lookupCache.clear();
-    if (more) {
-        m_cursor = std::move(cursor);
-        m_db->registerPendingReader(this, [this] { fetchAll(); });
-    }
-    takeRows(batch);
+    loadRows();
     if (m_db->inTransaction()) {
         m_readInTransaction = true;
         takePart();
@@ -126,6 +114,24 @@ void DataSet::open()
     if (afterOpen)
         afterOpen(*this);
     scrolled();
+}
+
+void DataSet::loadRows()
+{
+    SqlParams params = m_params;
+    const QString sql = statement(params);
+    auto cursor = m_db->openCursor(sql, params);
+    m_rows.clear();
+    m_deleted.clear();
+    m_view.clear();
+    m_lookupCache.clear();
+    const bool more = cursor->fetch(FirstBatch, m_rows);
+    bindColumns(cursor->columns());
+    if (more) {
+        m_cursor = std::move(cursor);
+        m_db->registerPendingReader(this, [this] { fetchAll(); });
+    }
+    m_deleted.resize(size_t(m_rows.size()), false);
 }
 
 void DataSet::openEmpty()
@@ -212,6 +218,9 @@ void DataSet::bindColumns(const QVector<ColumnInfo> &columns)
         m_fieldIndex.insert(m_fields[size_t(i)]->name().toLower(), i);
     }
     m_columnCount = int(columns.size());
+    m_columnNames.clear();
+    for (const ColumnInfo &c : columns)
+        m_columnNames << c.name;
     applyTableDef();
 }
 

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "field.h"
+#include "sql_condition.h"
 
 #include <QObject>
 #include <QPointer>
@@ -110,13 +111,24 @@ public:
     // Deletes the current row on the server at once; false when a handler stopped it.
     bool remove();
 
-    // Client-side filter ("a=1 and b like '%x%'") and sort ("Field" or "Field DESC").
+    // Client-side filter ("a=1 and b like '%x%'"), for rows in memory and small lists.
     void setFilter(const QString &filter);
     const QString &filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
+    // Sort ("Field" or "Field DESC, Other"). Rows from the database are sorted by it in
+    // SQL (text by code point, nulls first, ties by the update table's key); calculated and
+    // lookup fields, and rows in memory, are sorted on the client.
     void setSort(const QString &sort);
     const QString &sort() const { return m_sort; }
+    // Search of a data set over a statement, run by the database: only matching rows are
+    // read. The rows read so far are read again.
+    void setCondition(const SqlCondition &condition);
+    const SqlCondition &condition() const { return m_condition; }
+    // Sums of data fields over all rows as filtered, computed by the database; nothing when
+    // the rows are on the client only (in-memory rows, a client-side filter) or a field is
+    // no column of the statement. A field the data set lacks sums to 0.
+    std::optional<QVector<double>> sumsOnServer(const QStringList &fields);
 
     // While disabled, views are not told of changes; enabling refreshes them once.
     void disableControls();
@@ -181,7 +193,17 @@ private:
     void applyTableDef();
     std::optional<QString> ruleRefusal() const;
     std::optional<QString> duplicateRefusal(const TableDef &table) const;
-    void takeRows(std::vector<QByteArray> &rows);
+    void loadRows();
+    void reloadRows();
+    QString statement(SqlParams &params);
+    QString whereClause(const SqlCondition &condition, SqlParams &params);
+    void describeColumns();
+    SqlCondition::Column columnOf(const QString &fieldName) const;
+    bool sortsInSql() const;
+    QString orderBy();
+    bool anyRowMatches(const SqlCondition &condition);
+    bool mayBeUnread(const QString &fields, const QVariantList &wanted, LocateOptions options);
+    QHash<QString, QVariant> unfilteredMap(const QString &keyField, const QString &resultField);
     void ensureFetched(qsizetype count);
     void releaseCursor();
     void rebuildView();
@@ -235,8 +257,9 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;
     int m_columnCount = 0;
+    QStringList m_columnNames; // as the statement's result names them
 
-    std::vector<QByteArray> m_rows;
+    RowStore m_rows;
     std::vector<bool> m_deleted;
     std::vector<qsizetype> m_view;
     std::unique_ptr<ResultCursor> m_cursor;
@@ -253,6 +276,7 @@ private:
     std::unique_ptr<RecordFilter> m_filter;
     bool m_filtered = false;
     QString m_sort;
+    SqlCondition m_condition;
     int m_disableCount = 0;
     bool m_resetPending = false;
 

@@ -2,6 +2,11 @@
 
 #include "prompt_service.h"
 
+namespace {
+// A stored row's bytes as a value of its own: the store may move or reuse the original.
+QByteArray ownedCopy(const QByteArray &stored) { return QByteArray(stored.constData(), stored.size()); }
+} // namespace
+
 // ---- editing ---------------------------------------------------------------
 
 void DataSet::setState(State s)
@@ -124,8 +129,8 @@ bool DataSet::post()
     const qsizetype row = currentStoreRow();
     if (storesOnServer())
         rememberWrite({m_state == State::Insert ? UndoStep::Kind::Inserted : UndoStep::Kind::Updated, row,
-                       m_rows[size_t(row)], m_pos});
-    m_rows[size_t(row)] = RowCodec::encode(stored);
+                       ownedCopy(m_rows[row]), m_pos});
+    m_rows.set(row, RowCodec::encode(stored));
     m_buffer.clear();
     m_changed.clear();
     setState(State::Browse);
@@ -342,7 +347,7 @@ QString DataSet::rowCondition(const TableInfo &table, qsizetype row, const QList
     }
     QStringList where;
     for (const auto &[column, f] : columns) {
-        const QVariant read = f->m_column < 0 ? QVariant() : RowCodec::valueAt(m_rows[size_t(row)], f->m_column, f->type());
+        const QVariant read = f->m_column < 0 ? QVariant() : RowCodec::valueAt(m_rows[row], f->m_column, f->type());
         where << matchesAsRead(m_db->dialect(), column, read, f->type(), params);
     }
     return where.join(QStringLiteral(" and "));

@@ -25,25 +25,13 @@ int compareForSort(const QVariant &a, const QVariant &b)
 
 // ---- fetching --------------------------------------------------------------
 
-void DataSet::takeRows(std::vector<QByteArray> &rows)
-{
-    m_rows.reserve(m_rows.size() + rows.size());
-    for (QByteArray &r : rows) {
-        m_rows.push_back(std::move(r));
-        m_deleted.push_back(false);
-    }
-    rows.clear();
-}
-
 void DataSet::fetchMore(qsizetype count)
 {
     if (!m_cursor)
         return;
-    std::vector<QByteArray> batch;
-    batch.reserve(size_t(count));
-    const bool more = m_cursor->fetch(count, batch);
-    const qsizetype firstStore = qsizetype(m_rows.size());
-    takeRows(batch);
+    const qsizetype firstStore = m_rows.size();
+    const bool more = m_cursor->fetch(count, m_rows);
+    m_deleted.resize(size_t(m_rows.size()), false);
     if (!more)
         releaseCursor();
     const qsizetype firstPos = qsizetype(m_view.size());
@@ -83,7 +71,8 @@ void DataSet::releaseCursor()
 void DataSet::rebuildView()
 {
     const bool filtering = m_filtered && m_filter;
-    if (filtering || !m_sort.isEmpty())
+    const bool sorting = !m_sort.isEmpty() && !sortsInSql();
+    if (filtering || sorting)
         fetchAll();
     m_view.clear();
     m_view.reserve(m_rows.size());
@@ -94,16 +83,10 @@ void DataSet::rebuildView()
             continue;
         m_view.push_back(r);
     }
-    if (!m_sort.isEmpty()) {
+    if (sorting) {
         QList<QPair<int, bool>> keys;
-        for (const QString &part : m_sort.split(u',', Qt::SkipEmptyParts)) {
-            const QStringList words = part.split(u' ', Qt::SkipEmptyParts);
-            if (words.isEmpty())
-                continue;
-            const Field *f = fieldByName(words.first());
-            const bool desc = words.size() > 1 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-            keys << qMakePair(f->index(), desc);
-        }
+        for (const SqlSortKey &key : parseSortKeys(m_sort))
+            keys << qMakePair(fieldByName(key.field)->index(), key.descending);
         std::vector<std::vector<QVariant>> values(keys.size());
         for (qsizetype k = 0; k < keys.size(); ++k) {
             values[size_t(k)].resize(m_rows.size());
@@ -160,10 +143,18 @@ void DataSet::setFiltered(bool on)
 
 void DataSet::setSort(const QString &sort)
 {
+    if (isActive())
+        checkBrowseMode();
+    const bool wasInSql = isActive() && !m_sort.isEmpty() && sortsInSql();
     m_sort = sort.trimmed();
     if (!isActive())
         return;
-    checkBrowseMode();
+    for (const SqlSortKey &key : parseSortKeys(m_sort))
+        fieldByName(key.field);
+    if (wasInSql || (!m_sort.isEmpty() && sortsInSql())) {
+        reloadRows();
+        return;
+    }
     rebuildView();
     scrolled();
 }

@@ -90,20 +90,8 @@ QVariant DataSet::lookupValue(const Field &f, const QVariant &key) const
     if (key.isNull() || !f.lookupDataSet || !f.lookupDataSet->isActive())
         return {};
     auto it = m_lookupCache.find(&f);
-    if (it == m_lookupCache.end()) {
-        DataSet &src = *f.lookupDataSet;
-        src.fetchAll();
-        const Field *k = src.fieldByName(f.lookupKeyField);
-        const Field *r = src.fieldByName(f.lookupResultField);
-        QHash<QString, QVariant> map;
-        for (qsizetype p = 0; p < src.rowCount(); ++p) {
-            const qsizetype row = src.storeRowAt(p);
-            const QString keyText = src.rowValue(row, *k).toString();
-            if (!map.contains(keyText))
-                map.insert(keyText, src.rowValue(row, *r));
-        }
-        it = m_lookupCache.insert(&f, map);
-    }
+    if (it == m_lookupCache.end())
+        it = m_lookupCache.insert(&f, f.lookupDataSet->unfilteredMap(f.lookupKeyField, f.lookupResultField));
     return it->value(key.toString());
 }
 

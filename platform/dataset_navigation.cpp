@@ -132,6 +132,21 @@ void DataSet::gotoBookmark(Bookmark b)
     scrolled();
 }
 
+// Before reading on to the end for a locate, the database is asked whether the row exists.
+bool DataSet::mayBeUnread(const QString &fields, const QVariantList &wanted, LocateOptions options)
+{
+    QList<SqlCondition> terms;
+    const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
+    for (qsizetype k = 0; k < names.size(); ++k)
+        terms << SqlCondition(names[k].trimmed(), options.partialKey ? SqlCondition::Op::StartsWith : SqlCondition::Op::Equal,
+                              wanted[k], {}, options.caseInsensitive ? SqlCondition::Case::Insensitive : SqlCondition::Case::Sensitive);
+    try {
+        return anyRowMatches(SqlCondition::allOf(terms));
+    } catch (const DbError &) {
+        return true; // a value the field cannot hold: the rows themselves decide
+    }
+}
+
 bool DataSet::locate(const QString &fields, const QVariant &values, LocateOptions options)
 {
     checkBrowseMode();
@@ -155,7 +170,11 @@ bool DataSet::locate(const QString &fields, const QVariant &values, LocateOption
         const QString w = want.typeId() == QMetaType::QDateTime ? RowCodec::dateTimeText(want.toDateTime()) : want.toString();
         return options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
     };
+    bool askedServer = false;
     for (qsizetype p = 0;; ++p) {
+        if (p >= rowCount() && m_cursor && !std::exchange(askedServer, true) &&
+            !mayBeUnread(fields, wanted, options))
+            return false;
         ensureFetched(p + 1);
         if (p >= rowCount())
             return false;

@@ -54,7 +54,7 @@ void DataSet::undoWrites(const std::vector<UndoStep> &steps)
             m_deleted[row] = true;
             std::erase(m_view, step->storeRow);
             break;
-        case UndoStep::Kind::Updated: m_rows[row] = step->before; break;
+        case UndoStep::Kind::Updated: m_rows.set(qsizetype(row), step->before); break;
         case UndoStep::Kind::Deleted:
             m_deleted[row] = false;
             m_view.insert(m_view.begin() + qMin(step->position, rowCount()), step->storeRow);

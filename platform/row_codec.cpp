@@ -1,12 +1,27 @@
 #include "row_codec.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace RowCodec {
 
 namespace {
+
+// Stored tags: the value's kind and how many bytes it takes. Amounts in whole cents are
+// kept as cents, date-time texts "yyyy-MM-dd HH:mm:ss" as their seven numbers; both come
+// back exactly as they went in.
+enum Stored : char {
+    SNull = 0, SInt8, SInt16, SInt32, SInt64, SReal, SCents16, SCents32, SText8, SText32, SDateText, SBytes
+};
+
+constexpr int DateTextLength = 19;
 
 template <typename T> void appendRaw(QByteArray &row, T value)
 {
@@ -26,10 +41,17 @@ const char *seek(const QByteArray &row, int column)
     const char *p = row.constData();
     for (int i = 0; i < column; ++i) {
         switch (*p++) {
-        case Int:
-        case Real: p += 8; break;
-        case Text:
-        case Bytes: p += 4 + readRaw<quint32>(p); break;
+        case SInt8: p += 1; break;
+        case SInt16: p += 2; break;
+        case SInt32: p += 4; break;
+        case SInt64:
+        case SReal: p += 8; break;
+        case SCents16: p += 2; break;
+        case SCents32: p += 4; break;
+        case SDateText: p += 7; break;
+        case SText8: p += 1 + quint8(*p); break;
+        case SText32:
+        case SBytes: p += 4 + readRaw<quint32>(p); break;
         default: break;
         }
     }
@@ -39,10 +61,20 @@ const char *seek(const QByteArray &row, int column)
 QVariant natural(const char *p)
 {
     switch (*p) {
-    case Int: return QVariant(readRaw<qint64>(p + 1));
-    case Real: return QVariant(readRaw<double>(p + 1));
-    case Text: return QString::fromUtf8(p + 5, readRaw<quint32>(p + 1));
-    case Bytes: return QByteArray(p + 5, readRaw<quint32>(p + 1));
+    case SInt8: return QVariant(qint64(qint8(p[1])));
+    case SInt16: return QVariant(qint64(readRaw<qint16>(p + 1)));
+    case SInt32: return QVariant(qint64(readRaw<qint32>(p + 1)));
+    case SInt64: return QVariant(readRaw<qint64>(p + 1));
+    case SReal: return QVariant(readRaw<double>(p + 1));
+    case SCents16: return QVariant(readRaw<qint16>(p + 1) / 100.0);
+    case SCents32: return QVariant(readRaw<qint32>(p + 1) / 100.0);
+    case SDateText: {
+        const char *d = p + 1;
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", readRaw<quint16>(d), d[2], d[3], d[4], d[5], d[6]);
+    }
+    case SText8: return QString::fromUtf8(p + 2, quint8(p[1]));
+    case SText32: return QString::fromUtf8(p + 5, readRaw<quint32>(p + 1));
+    case SBytes: return QByteArray(p + 5, readRaw<quint32>(p + 1));
     default: return {};
     }
 }
@@ -57,32 +89,92 @@ bool digitsAt(QStringView t, int at, int n)
     return true;
 }
 
+// Blocks of a huge page each where the system has them: the first touch of every 4 KiB
+// page costs a fault, which for a million rows is more than reading them.
+constexpr qsizetype BlockSize = 2 << 20;
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+bool appendDateText(QByteArray &row, const char *t)
+{
+    if (t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return false;
+    const int year = digits(t, 4), parts[5] = {digits(t + 5, 2), digits(t + 8, 2), digits(t + 11, 2),
+                                               digits(t + 14, 2), digits(t + 17, 2)};
+    if (year < 0 || std::any_of(std::begin(parts), std::end(parts), [](int v) { return v < 0; }))
+        return false;
+    row.append(char(SDateText));
+    appendRaw(row, quint16(year));
+    for (int v : parts)
+        row.append(char(v));
+    return true;
+}
+
 } // namespace
 
-void appendNull(QByteArray &row) { row.append(char(Null)); }
+void appendNull(QByteArray &row) { row.append(char(SNull)); }
 
 void appendInt(QByteArray &row, qint64 value)
 {
-    row.append(char(Int));
-    appendRaw(row, value);
+    if (value == qint8(value)) {
+        row.append(char(SInt8));
+        row.append(char(value));
+    } else if (value == qint16(value)) {
+        row.append(char(SInt16));
+        appendRaw(row, qint16(value));
+    } else if (value == qint32(value)) {
+        row.append(char(SInt32));
+        appendRaw(row, qint32(value));
+    } else {
+        row.append(char(SInt64));
+        appendRaw(row, value);
+    }
 }
 
 void appendReal(QByteArray &row, double value)
 {
-    row.append(char(Real));
+    const double cents = std::nearbyint(value * 100);
+    if (std::abs(cents) < 2147483647.0 && cents / 100.0 == value && !(value == 0 && std::signbit(value))) {
+        const qint32 c = qint32(cents);
+        if (c == qint16(c)) {
+            row.append(char(SCents16));
+            appendRaw(row, qint16(c));
+        } else {
+            row.append(char(SCents32));
+            appendRaw(row, c);
+        }
+        return;
+    }
+    row.append(char(SReal));
     appendRaw(row, value);
 }
 
 void appendText(QByteArray &row, const char *utf8, int length)
 {
-    row.append(char(Text));
-    appendRaw(row, quint32(length));
+    if (length == DateTextLength && appendDateText(row, utf8))
+        return;
+    if (length < 256) {
+        row.append(char(SText8));
+        row.append(char(quint8(length)));
+    } else {
+        row.append(char(SText32));
+        appendRaw(row, quint32(length));
+    }
     row.append(utf8, length);
 }
 
 void appendBytes(QByteArray &row, const char *data, int length)
 {
-    row.append(char(Bytes));
+    row.append(char(SBytes));
     appendRaw(row, quint32(length));
     row.append(data, length);
 }
@@ -130,7 +222,23 @@ QByteArray encode(const QVector<QVariant> &values)
     return row;
 }
 
-Tag tagAt(const QByteArray &row, int column) { return Tag(*seek(row, column)); }
+Tag tagAt(const QByteArray &row, int column)
+{
+    switch (*seek(row, column)) {
+    case SInt8:
+    case SInt16:
+    case SInt32:
+    case SInt64: return Int;
+    case SReal:
+    case SCents16:
+    case SCents32: return Real;
+    case SText8:
+    case SText32:
+    case SDateText: return Text;
+    case SBytes: return Bytes;
+    default: return Null;
+    }
+}
 
 QVariant valueAt(const QByteArray &row, int column, FieldType type)
 {
@@ -210,3 +318,54 @@ QString dateTimeText(const QDateTime &value)
 }
 
 } // namespace RowCodec
+
+void RowStore::FreeBlock::operator()(char *block) const { std::free(block); }
+
+RowStore::Block RowStore::allocateBlock(qsizetype size)
+{
+    const size_t bytes = size_t((size + RowCodec::BlockSize - 1) / RowCodec::BlockSize * RowCodec::BlockSize);
+    char *block = static_cast<char *>(std::aligned_alloc(size_t(RowCodec::BlockSize), bytes));
+    if (!block)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+    return Block(block);
+}
+
+QByteArray RowStore::operator[](qsizetype row) const
+{
+    const Place at = m_index[size_t(row)];
+    const char *p = m_blocks[at.block].get() + at.offset;
+    quint32 length;
+    std::memcpy(&length, p, sizeof length);
+    return QByteArray::fromRawData(p + sizeof length, length);
+}
+
+RowStore::Place RowStore::store(const QByteArray &row)
+{
+    const qsizetype need = qsizetype(sizeof(quint32)) + row.size();
+    if (m_blocks.empty() || m_used + need > m_blockSize) {
+        m_blockSize = qMax(need, RowCodec::BlockSize);
+        m_blocks.push_back(allocateBlock(m_blockSize));
+        m_used = 0;
+    }
+    char *p = m_blocks.back().get() + m_used;
+    const quint32 length = quint32(row.size());
+    std::memcpy(p, &length, sizeof length);
+    std::memcpy(p + sizeof length, row.constData(), size_t(row.size()));
+    const Place at{quint32(m_blocks.size() - 1), quint32(m_used)};
+    m_used += need;
+    return at;
+}
+
+void RowStore::push_back(const QByteArray &row) { m_index.push_back(store(row)); }
+
+void RowStore::set(qsizetype row, const QByteArray &bytes) { m_index[size_t(row)] = store(bytes); }
+
+void RowStore::clear()
+{
+    m_blocks.clear();
+    m_index.clear();
+    m_used = m_blockSize = 0;
+}

@@ -27,6 +27,13 @@ public:
     // keyword ("year", "mm", "day", ...). Throws DbError for an unknown part.
     virtual QString dateAdd(const QString &part, const QString &countExpr, const QString &dateExpr) const = 0;
 
+    // Text with A-Z folded to lower case and nothing else, whatever the server's locale.
+    virtual QString caseFolded(const QString &textExpr) const = 0;
+    // Text that compares and sorts by code point, as SQLite's text does.
+    virtual QString binaryText(const QString &textExpr) const = 0;
+    // Position (from 1) of needle in haystack, 0 when absent; compares case and all.
+    virtual QString textPosition(const QString &needle, const QString &haystack) const = 0;
+
     // Column types of the neutral schema.
     virtual QString identityKeyType() const = 0;
     virtual QString dateTimeType() const = 0;

@@ -37,7 +37,6 @@ void SumList::connectDataSet()
 void SumList::setFields(const QStringList &fields)
 {
     m_fields = fields;
-    loadAllRows();
     invalidate();
 }
 
@@ -52,15 +51,11 @@ double SumList::sum(const QString &field) const
     return m_sums[it - m_fields.begin()];
 }
 
-void SumList::onReset()
-{
-    loadAllRows();
-    invalidate();
-}
+void SumList::onReset() { invalidate(); }
 
 void SumList::onRowsFetched(qsizetype first, qsizetype last)
 {
-    if (m_valid)
+    if (m_valid && !m_fromServer)
         for (qsizetype p = first; p <= last; ++p)
             add(rowValues(p), 1);
     emit changed();
@@ -105,12 +100,6 @@ void SumList::onCurrentChanged(qsizetype position)
         track(position);
 }
 
-void SumList::loadAllRows()
-{
-    if (m_dataSet && m_dataSet->isActive() && !m_fields.isEmpty())
-        m_dataSet->fetchAll();
-}
-
 void SumList::invalidate()
 {
     m_valid = false;
@@ -125,9 +114,16 @@ void SumList::recompute() const
         m_fieldIndexes << (f ? f->index() : -1);
     }
     m_sums.fill(0, m_fields.size());
-    const qsizetype rows = m_dataSet && m_dataSet->isActive() ? m_dataSet->rowCount() : 0;
-    for (qsizetype p = 0; p < rows; ++p)
-        add(rowValues(p), 1);
+    const bool active = m_dataSet && m_dataSet->isActive();
+    const auto fromServer = active ? m_dataSet->sumsOnServer(m_fields) : std::nullopt;
+    m_fromServer = fromServer.has_value();
+    if (m_fromServer) {
+        m_sums = *fromServer;
+    } else if (active) {
+        m_dataSet->fetchAll();
+        for (qsizetype p = 0; p < m_dataSet->rowCount(); ++p)
+            add(rowValues(p), 1);
+    }
     m_valid = true;
     track(m_dataSet ? m_dataSet->position() : -1);
 }

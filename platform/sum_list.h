@@ -8,8 +8,10 @@
 class DataSet;
 
 // Sums of numeric fields over all rows of a data set (as filtered), kept up to date while
-// rows are edited, inserted, deleted and the data set re-opens. A data set with sums is
-// read to its end when it opens; after that an edit costs one row, not a pass over all.
+// rows are edited, inserted, deleted and the data set re-opens. Over a statement the
+// database sums the rows in one query, read or not; rows in memory, a client-side filter
+// or a calculated field are summed on the client after reading every row. After that an
+// edit costs one row, not a pass over all.
 class SumList : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,6 @@ private:
     void onRowRemoved(qsizetype position);
     void onRowChanged(qsizetype position);
     void onCurrentChanged(qsizetype position);
-    void loadAllRows();
     void invalidate();
     void recompute() const;
     QVector<double> rowValues(qsizetype position) const;
@@ -45,6 +46,7 @@ private:
     QPointer<DataSet> m_dataSet;
     QStringList m_fields;
     mutable bool m_valid = false;
+    mutable bool m_fromServer = false; // rows fetched later are in the sums already
     mutable QVector<int> m_fieldIndexes; // resolved when the sums are rebuilt
     mutable QVector<double> m_sums;
     // The values of one row as last summed: an edit of that row adds only the difference.

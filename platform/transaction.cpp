@@ -12,9 +12,7 @@ Q_LOGGING_CATEGORY(lcTransaction, "freight.transaction")
 // Transaction control statements: never counted as writes, never failing the transaction.
 void Database::control(const QString &sql)
 {
-    if (!m_backend)
-        throw DbError(QStringLiteral("The database is not connected."), DbError::Kind::Connection);
-    drainPendingReaders();
+    prepareWrite();
     m_backend->execute(sql, {});
 }
 

@@ -532,9 +532,10 @@ private slots:
         QTRY_VERIFY(grid.rowCount() > before);
         QCOMPARE(grid.cellText(before, 0), QString::number(before + 1));
 
+        // The database sums every row; the grid still holds only what it showed.
         grid.setColumn(1, GridColumn("amount").withFooter(GridFooter::sum("0.00")));
-        QCOMPARE(grid.rowCount(), 20000);
         QCOMPARE(grid.footerText(1), QStringLiteral("100005000.00"));
+        QVERIFY(grid.rowCount() < 20000);
     }
 };
 
