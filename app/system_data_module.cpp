@@ -31,7 +31,7 @@ TDMXtgl::TDMXtgl(Database *db, QObject *parent) : QObject(parent), m_db(db), m_t
         const int length = text.trimmed().toInt(&whole);
         if (!whole || length < 1 || length > BillNumbering::MaxNoLength)
             throw DbError(QStringLiteral("编号长度必须是1到%1之间的整数！").arg(BillNumbering::MaxNoLength),
-                          DbError::Kind::Usage);
+                          DbError::Kind::InvalidValue);
         return QVariant(length);
     };
 }

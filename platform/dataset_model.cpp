@@ -216,7 +216,9 @@ bool DataSetModel::writeCell(const QModelIndex &index, const std::function<void(
     } catch (const AbortSignal &) {
         return false;
     } catch (const DbError &e) {
-        emit editFailed(QStringLiteral("保存失败！\n") + userMessage(e, m_dataSet->database()));
+        // A typed text the field refuses is not a failed save.
+        const QString reason = userMessage(e, m_dataSet->database());
+        emit editFailed(e.kind() == DbError::Kind::InvalidValue ? reason : QStringLiteral("保存失败！\n") + reason);
         return false;
     }
 }

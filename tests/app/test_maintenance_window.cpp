@@ -335,12 +335,14 @@ private slots:
         other.execute("update PatternItem set Name = 'other' where Code = 'A1'");
 
         click(Command::Save);
-        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("保存失败！\n另一个工作站正在保存数据，请稍后再试。")});
         QCOMPARE(w->items->state(), DataSet::State::Edit);
         QCOMPARE(w->name->text(), QStringLiteral("改名"));
         QVERIFY(!QApplication::overrideCursor());
 
+        // The other workstation lives in this process here, and messages wait while any
+        // transaction of the process is open: the message shows when it ends.
         otherTransaction.reset();
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("保存失败！\n另一个工作站正在保存数据，请稍后再试。")});
         click(Command::Save);
         QCOMPARE(w->items->state(), DataSet::State::Browse);
         QCOMPARE(db->scalar("select Name from PatternItem where Code = 'A1'").toString(), QStringLiteral("改名"));

@@ -113,9 +113,10 @@ private slots:
             tx.commit();
         }
         QVERIFY(otherConnectionSees("T1"));
-        db->beginTransaction();
-        db->execute("insert into Items (Code) values ('T2')");
-        db->rollback();
+        {
+            TransactionScope tx(*db);
+            db->execute("insert into Items (Code) values ('T2')");
+        }
         QVERIFY(!otherConnectionSees("T2"));
         QVERIFY_THROWS_EXCEPTION(DbError, db->scalar("select count(*) from NoSuchTable"));
         QCOMPARE(db->scalar("select count(*) from Items").toInt(), 3001);
@@ -146,19 +147,23 @@ private slots:
         QVERIFY(otherConnectionSees("after"));
     }
 
-    // A list opened inside a transaction has all its rows after the transaction ends.
+    // A list opened inside a transaction outlives it, and after a rollback shows what the
+    // database holds, not the rows the transaction wrote.
     void listOpenedInATransactionOutlivesIt()
     {
         fillMany(600);
         DataSet ds(db);
         ds.setSql("select * from Items order by Code");
-        db->beginTransaction();
-        db->execute("insert into Items (Code) values ('Z1')");
-        ds.open();
-        db->rollback();
-        QCOMPARE(ds.recordCount(), 601);
-        ds.requery();
+        {
+            TransactionScope tx(*db);
+            db->execute("insert into Items (Code) values ('Z1')");
+            ds.open();
+            QCOMPARE(ds.recordCount(), 601);
+        }
+        QVERIFY(ds.isActive());
         QCOMPARE(ds.recordCount(), 600);
+        ds.last();
+        QCOMPARE(ds.value("Code").toString(), QStringLiteral("C00600"));
     }
 
     void condition_data()

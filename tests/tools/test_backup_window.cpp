@@ -38,9 +38,13 @@ private slots:
     {
         BackupWindow window(m_test.settings());
         m_prompts->fileNames.enqueue(m_dir.filePath(QStringLiteral("周五备份")));
+        // A backup of a server runs with its credentials: the super user confirms it.
+        const bool asksPassword = m_test.db().kind() == SqlDialect::Kind::PostgreSQL;
+        if (asksPassword)
+            m_prompts->inputs.enqueue(QStringLiteral("pw"));
         window.backupToChosenFile();
 
-        QCOMPARE(m_prompts->shown.size(), 2);
+        QCOMPARE(m_prompts->shown.size(), asksPassword ? 3 : 2);
         const QString proposed = QStringLiteral("货运数据-%1.bak").arg(QDate::currentDate().toString("yyyy-MM-dd"));
         QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("save"));
         QCOMPARE(m_prompts->shown[0].text, QDir(documents()).filePath(proposed));
