@@ -1,6 +1,7 @@
 #include "data_grid.h"
 
 #include "dataset.h"
+#include "dataset_link.h"
 #include "grid_delegate.h"
 #include "grid_header.h"
 #include "prompt_service.h"
@@ -68,6 +69,10 @@ DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent), m_model(new DataSetModel(this)), m_header(new GridHeader(this)),
       m_sums(new SumList(this)), m_footer(new FooterBar(this))
 {
+    DataSetLink::Handlers followed;
+    followed.reset = [this] { onDataSetReset(); };
+    followed.currentChanged = [this](qsizetype) { followDataSet(); };
+    m_link = new DataSetLink(this, followed);
     setHorizontalHeader(m_header);
     setModel(m_model);
     auto *delegate = new GridDelegate(m_model, this);
@@ -93,16 +98,12 @@ DataGrid::DataGrid(QWidget *parent)
 
 void DataGrid::setDataSet(DataSet *dataSet)
 {
-    if (this->dataSet())
-        disconnect(this->dataSet(), nullptr, this, nullptr);
     // The model hears the data set first, so the sums and the grid see it caught up.
     m_sums->setDataSet(nullptr);
+    m_link->setDataSet(nullptr);
     m_model->setDataSet(dataSet);
     m_sums->setDataSet(dataSet);
-    if (dataSet) {
-        connect(dataSet, &DataSet::reset, this, &DataGrid::onDataSetReset);
-        connect(dataSet, &DataSet::currentChanged, this, &DataGrid::followDataSet);
-    }
+    m_link->setDataSet(dataSet);
     onDataSetReset();
 }
 

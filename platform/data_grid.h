@@ -7,6 +7,7 @@
 #include <functional>
 
 class DataSet;
+class DataSetLink;
 class GridHeader;
 class SumList;
 class QKeyEvent;
@@ -111,6 +112,7 @@ private:
     DataSetModel *m_model;
     GridHeader *m_header;
     SumList *m_sums;
+    DataSetLink *m_link;
     FooterBar *m_footer;
     int m_tag = 0;
     bool m_titleSort = true;

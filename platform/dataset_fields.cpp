@@ -1,5 +1,7 @@
 #include "dataset.h"
 
+#include "dataset_link.h"
+
 // ---- fields ----------------------------------------------------------------
 
 Field *DataSet::findField(const QString &name) const
@@ -59,11 +61,7 @@ Field *DataSet::addLookupField(const QString &name, const QString &keyField, Dat
     if (isEditing())
         m_buffer.append(QVariant()), m_changed.append(false);
     const auto forget = [this, f] { m_lookupCache.remove(f); };
-    connect(lookup, &DataSet::reset, this, forget);
-    connect(lookup, &DataSet::rowChanged, this, forget);
-    connect(lookup, &DataSet::rowInserted, this, forget);
-    connect(lookup, &DataSet::rowRemoved, this, forget);
-    connect(lookup, &DataSet::rowsFetched, this, forget);
+    new DataSetLink(this, DataSetLink::rowChanges(forget), lookup);
     return f;
 }
 

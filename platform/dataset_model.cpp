@@ -1,6 +1,7 @@
 #include "dataset_model.h"
 
 #include "dataset.h"
+#include "dataset_link.h"
 
 #include <QBrush>
 
@@ -34,31 +35,27 @@ QVariant GridCell::value(const QString &fieldName) const
     return dataSet->valueAt(row, f->index());
 }
 
-DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    DataSetLink::Handlers h;
+    h.reset = [this] { onReset(); };
+    h.rowsFetched = [this](qsizetype first, qsizetype last) { onRowsFetched(first, last); };
+    h.rowInserted = [this](qsizetype p) { onRowInserted(p); };
+    h.rowRemoved = [this](qsizetype p) { onRowRemoved(p); };
+    h.rowChanged = [this](qsizetype p) { onRowChanged(p); };
+    // Editability of the current row follows the state.
+    h.stateChanged = [this] { onRowChanged(m_dataSet->position()); };
+    m_link = new DataSetLink(this, h);
+}
 
 void DataSetModel::setDataSet(DataSet *dataSet)
 {
-    if (m_dataSet)
-        disconnect(m_dataSet, nullptr, this, nullptr);
     m_dataSet = dataSet;
-    if (m_dataSet)
-        connectDataSet();
+    m_link->setDataSet(dataSet);
     onReset();
 }
 
 DataSet *DataSetModel::dataSet() const { return m_dataSet; }
-
-void DataSetModel::connectDataSet()
-{
-    connect(m_dataSet, &DataSet::reset, this, &DataSetModel::onReset);
-    connect(m_dataSet, &DataSet::rowsFetched, this, &DataSetModel::onRowsFetched);
-    connect(m_dataSet, &DataSet::rowInserted, this, &DataSetModel::onRowInserted);
-    connect(m_dataSet, &DataSet::rowRemoved, this, &DataSetModel::onRowRemoved);
-    connect(m_dataSet, &DataSet::rowChanged, this, &DataSetModel::onRowChanged);
-    // Editability of the current row follows the state.
-    connect(m_dataSet, &DataSet::stateChanged, this, [this] { onRowChanged(m_dataSet->position()); });
-    connect(m_dataSet, &QObject::destroyed, this, &DataSetModel::onReset);
-}
 
 void DataSetModel::setColumns(const QList<GridColumn> &columns)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class DataSet;
+class DataSetLink;
 class Field;
 
 // Table model over a data set for DataGrid: one row per row the data set has read so
@@ -54,7 +55,6 @@ signals:
     void editFailed(const QString &message);
 
 private:
-    void connectDataSet();
     void onReset();
     void onRowsFetched(qsizetype first, qsizetype last);
     void onRowInserted(qsizetype position);
@@ -68,6 +68,7 @@ private:
     bool writeCell(const QModelIndex &index, const std::function<void(Field &)> &write);
 
     QPointer<DataSet> m_dataSet;
+    DataSetLink *m_link;
     QList<GridColumn> m_columns;
     bool m_autoColumns = true;
     std::vector<Field *> m_fields;

@@ -1,6 +1,7 @@
 #include "editor_binding.h"
 
 #include "dataset.h"
+#include "dataset_link.h"
 
 #include <QAtomicInteger>
 #include <QComboBox>
@@ -50,14 +51,14 @@ EditorBinding::EditorBinding(QWidget *editor, Kind kind, DataSet *dataSet, const
 
 void EditorBinding::followDataSet()
 {
-    const auto changed = [this] {
+    auto followed = DataSetLink::anyChange([this] {
         if (!m_writing)
             show();
-    };
-    connect(m_dataSet, &DataSet::reset, this, changed);
-    connect(m_dataSet, &DataSet::currentChanged, this, changed);
-    connect(m_dataSet, &DataSet::stateChanged, this, changed);
-    connect(m_dataSet, &DataSet::rowChanged, this, changed);
+    });
+    // Rows arriving or leaving elsewhere in the list do not change the current one.
+    followed.rowsFetched = nullptr;
+    followed.rowInserted = followed.rowRemoved = nullptr;
+    new DataSetLink(this, followed, m_dataSet);
     show();
 }
 
@@ -125,12 +126,7 @@ EditorBinding *EditorBinding::lookupList(QComboBox *editor, DataSet *dataSet, co
     b->m_listKey = keyField;
     b->m_listText = listField;
     editor->setEditable(false);
-    const auto reload = [b] { b->reloadList(); };
-    connect(list, &DataSet::reset, b, reload);
-    connect(list, &DataSet::rowsFetched, b, reload);
-    connect(list, &DataSet::rowInserted, b, reload);
-    connect(list, &DataSet::rowRemoved, b, reload);
-    connect(list, &DataSet::rowChanged, b, reload);
+    new DataSetLink(b, DataSetLink::rowChanges([b] { b->reloadList(); }), list);
     connect(editor, &QComboBox::activated, b, &EditorBinding::writeListKey);
     b->reloadList();
     b->followDataSet();

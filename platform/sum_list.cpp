@@ -1,6 +1,7 @@
 #include "sum_list.h"
 
 #include "dataset.h"
+#include "dataset_link.h"
 
 #include <algorithm>
 
@@ -14,25 +15,22 @@ SumList::SumList(DataSet *dataSet, const QStringList &fields, QObject *parent) :
 
 void SumList::setDataSet(DataSet *dataSet)
 {
-    if (m_dataSet)
-        disconnect(m_dataSet, nullptr, this, nullptr);
+    if (!m_link) {
+        DataSetLink::Handlers h;
+        h.reset = [this] { onReset(); };
+        h.rowsFetched = [this](qsizetype first, qsizetype last) { onRowsFetched(first, last); };
+        h.rowInserted = [this](qsizetype p) { onRowInserted(p); };
+        h.rowRemoved = [this](qsizetype p) { onRowRemoved(p); };
+        h.rowChanged = [this](qsizetype p) { onRowChanged(p); };
+        h.currentChanged = [this](qsizetype p) { onCurrentChanged(p); };
+        m_link = new DataSetLink(this, h);
+    }
     m_dataSet = dataSet;
-    if (m_dataSet)
-        connectDataSet();
+    m_link->setDataSet(dataSet);
     onReset();
 }
 
 DataSet *SumList::dataSet() const { return m_dataSet; }
-
-void SumList::connectDataSet()
-{
-    connect(m_dataSet, &DataSet::reset, this, &SumList::onReset);
-    connect(m_dataSet, &DataSet::rowsFetched, this, &SumList::onRowsFetched);
-    connect(m_dataSet, &DataSet::rowInserted, this, &SumList::onRowInserted);
-    connect(m_dataSet, &DataSet::rowRemoved, this, &SumList::onRowRemoved);
-    connect(m_dataSet, &DataSet::rowChanged, this, &SumList::onRowChanged);
-    connect(m_dataSet, &DataSet::currentChanged, this, &SumList::onCurrentChanged);
-}
 
 void SumList::setFields(const QStringList &fields)
 {

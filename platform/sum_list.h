@@ -6,6 +6,7 @@
 #include <QVector>
 
 class DataSet;
+class DataSetLink;
 
 // Sums of numeric fields over all rows of a data set (as filtered), kept up to date while
 // rows are edited, inserted, deleted and the data set re-opens. Over a statement the
@@ -30,7 +31,6 @@ signals:
     void changed();
 
 private:
-    void connectDataSet();
     void onReset();
     void onRowsFetched(qsizetype first, qsizetype last);
     void onRowInserted(qsizetype position);
@@ -44,6 +44,7 @@ private:
     void add(const QVector<double> &values, double factor) const;
 
     QPointer<DataSet> m_dataSet;
+    DataSetLink *m_link = nullptr;
     QStringList m_fields;
     mutable bool m_valid = false;
     mutable bool m_fromServer = false; // rows fetched later are in the sums already

@@ -46,9 +46,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
-        Database::setShared(&m_test.db());
-        Schema::create(m_test.db(), {QStringLiteral("Adm1n")});
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("Adm1n")), qPrintable(error));
         addOperator("Zhang", "Secret");
         addOperator(QStringLiteral("李四"), QString());
     }

@@ -123,9 +123,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
-        Database::setShared(&m_test.db());
-        Schema::create(m_test.db(), {QStringLiteral("Adm1n")});
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("Adm1n")), qPrintable(error));
         m_test.db().execute("insert into Sys_Operators (OperatorName, Password) values ('Zhang', :p)",
                             {{"p", PasswordHash::make("pw")}});
         registerWindows();

@@ -194,9 +194,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
-        Database::setShared(&m_test.db());
-        Schema::create(m_test.db(), {QStringLiteral("Adm1n")});
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("Adm1n")), qPrintable(error));
     }
 
     void init()

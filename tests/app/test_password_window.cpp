@@ -54,9 +54,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
-        Database::setShared(&m_test.db());
-        Schema::create(m_test.db(), {QStringLiteral("Adm1n")});
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("Adm1n")), qPrintable(error));
         for (const QString &name : {QStringLiteral("Zhang"), QStringLiteral("李四")})
             db().execute("insert into Sys_Operators (OperatorName) values (:n)", {{"n", name}});
     }

@@ -88,10 +88,8 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw")), qPrintable(error));
         db = &m_test.db();
-        Database::setShared(db);
-        Schema::create(*db, {QStringLiteral("pw")});
         m_host = std::make_unique<ChildWindowHost>(QSize(900, 700));
     }
 

@@ -22,9 +22,8 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw"), false), qPrintable(error));
         db = &m_test.db();
-        Schema::create(*db, {QStringLiteral("pw")});
         db->execute("create table Bills (BillID integer primary key, BillCode varchar(64) not null, Other varchar(10))");
         db->execute("create unique index UQ_SubmitBillCode on Bills (BillCode)");
         db->execute("create unique index UQ_Other on Bills (Other)");

@@ -1,5 +1,7 @@
 #include "test_database.h"
 
+#include "schema.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 
@@ -65,4 +67,14 @@ bool TestDatabase::open(QString *error)
             *error = e.message();
         return false;
     }
+}
+
+bool TestDatabase::openProgramDatabase(QString *error, const QString &superUserPassword, bool makeShared)
+{
+    if (!open(error))
+        return false;
+    Schema::create(*m_db, {superUserPassword});
+    if (makeShared)
+        Database::setShared(m_db.get());
+    return true;
 }

@@ -16,6 +16,9 @@ public:
 
     // Creates the database and connects; false with a reason on failure.
     bool open(QString *error);
+    // Creates the database with the program's tables and standard rows, the super user
+    // having the password given, and (makeShared) makes it the program's one connection.
+    bool openProgramDatabase(QString *error, const QString &superUserPassword, bool makeShared = true);
     Database &db() { return *m_db; }
     // Settings of the same database, for a second connection (another workstation).
     const ConnectionSettings &settings() const { return m_settings; }

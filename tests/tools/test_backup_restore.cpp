@@ -100,8 +100,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
-        Schema::create(m_test.db(), {Password});
+        QVERIFY2(m_test.openProgramDatabase(&error, Password, false), qPrintable(error));
     }
 
     void restoreBringsBackTheBackedUpData()

@@ -28,8 +28,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.open(&error), qPrintable(error));
-        Schema::create(m_test.db(), {QStringLiteral("pw")});
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw"), false), qPrintable(error));
     }
 
     void init() { m_prompts = ScriptedPrompts::install(); }
