@@ -8,7 +8,7 @@ PACKAGES=(
   libsodium-dev fonts-noto-cjk
   libsqlite3-dev libpq-dev postgresql sqlite3
   xvfb xauth poppler-utils
-  clang ccache
+  clang libclang-rt-dev ccache
 )
 
 missing=()
