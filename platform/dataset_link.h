@@ -30,6 +30,19 @@ public:
     static Handlers anyChange(const std::function<void()> &changed);
     // One handler for every change of the rows.
     static Handlers rowChanges(const std::function<void()> &changed);
+    // Each change of the rows passed to the view's own handler of it (onReset,
+    // onRowsFetched, onRowInserted, onRowRemoved, onRowChanged); a view names the link
+    // its friend.
+    template <typename View> static Handlers rowsTo(View *view)
+    {
+        Handlers h;
+        h.reset = [view] { view->onReset(); };
+        h.rowsFetched = [view](qsizetype first, qsizetype last) { view->onRowsFetched(first, last); };
+        h.rowInserted = [view](qsizetype p) { view->onRowInserted(p); };
+        h.rowRemoved = [view](qsizetype p) { view->onRowRemoved(p); };
+        h.rowChanged = [view](qsizetype p) { view->onRowChanged(p); };
+        return h;
+    }
 
     DataSetLink(QObject *owner, Handlers handlers, DataSet *dataSet = nullptr);
 

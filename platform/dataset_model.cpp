@@ -37,12 +37,7 @@ QVariant GridCell::value(const QString &fieldName) const
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    DataSetLink::Handlers h;
-    h.reset = [this] { onReset(); };
-    h.rowsFetched = [this](qsizetype first, qsizetype last) { onRowsFetched(first, last); };
-    h.rowInserted = [this](qsizetype p) { onRowInserted(p); };
-    h.rowRemoved = [this](qsizetype p) { onRowRemoved(p); };
-    h.rowChanged = [this](qsizetype p) { onRowChanged(p); };
+    DataSetLink::Handlers h = DataSetLink::rowsTo(this);
     // Editability of the current row follows the state.
     h.stateChanged = [this] { onRowChanged(m_dataSet->position()); };
     m_link = new DataSetLink(this, h);

@@ -55,6 +55,7 @@ signals:
     void editFailed(const QString &message);
 
 private:
+    friend class DataSetLink;
     void onReset();
     void onRowsFetched(qsizetype first, qsizetype last);
     void onRowInserted(qsizetype position);

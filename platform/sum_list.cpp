@@ -5,9 +5,14 @@
 
 #include <algorithm>
 
-SumList::SumList(QObject *parent) : QObject(parent) {}
+SumList::SumList(QObject *parent) : QObject(parent)
+{
+    DataSetLink::Handlers h = DataSetLink::rowsTo(this);
+    h.currentChanged = [this](qsizetype p) { onCurrentChanged(p); };
+    m_link = new DataSetLink(this, h);
+}
 
-SumList::SumList(DataSet *dataSet, const QStringList &fields, QObject *parent) : QObject(parent)
+SumList::SumList(DataSet *dataSet, const QStringList &fields, QObject *parent) : SumList(parent)
 {
     m_fields = fields;
     setDataSet(dataSet);
@@ -15,16 +20,6 @@ SumList::SumList(DataSet *dataSet, const QStringList &fields, QObject *parent) :
 
 void SumList::setDataSet(DataSet *dataSet)
 {
-    if (!m_link) {
-        DataSetLink::Handlers h;
-        h.reset = [this] { onReset(); };
-        h.rowsFetched = [this](qsizetype first, qsizetype last) { onRowsFetched(first, last); };
-        h.rowInserted = [this](qsizetype p) { onRowInserted(p); };
-        h.rowRemoved = [this](qsizetype p) { onRowRemoved(p); };
-        h.rowChanged = [this](qsizetype p) { onRowChanged(p); };
-        h.currentChanged = [this](qsizetype p) { onCurrentChanged(p); };
-        m_link = new DataSetLink(this, h);
-    }
     m_dataSet = dataSet;
     m_link->setDataSet(dataSet);
     onReset();

@@ -31,6 +31,7 @@ signals:
     void changed();
 
 private:
+    friend class DataSetLink;
     void onReset();
     void onRowsFetched(qsizetype first, qsizetype last);
     void onRowInserted(qsizetype position);
