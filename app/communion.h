@@ -39,6 +39,8 @@ void SetEditorsReadOnly(QWidget *window, const DataSet &dataSet);
 QString programFolder();
 inline const QColor ReadOnlyColor(255, 251, 240);
 inline const QColor PanelColor(0xE1, 0xE1, 0xE1);
+// The background of amounts owed and of the name column that identifies a row.
+inline const QColor MoneyGreen(0xC0, 0xDC, 0xC0);
 
 namespace ChildWindows {
 // The main window's area of child windows.

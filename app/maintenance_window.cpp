@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "grid_printer.h"
 #include "prompt_service.h"
+#include "session.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -343,10 +344,24 @@ void TFormMaintenance::updateCommands()
         case Enabling::WhileEditing: e.action->setEnabled(editing); break;
         }
     }
+    if (isPicker() && !m_permissionCommand.isEmpty()) {
+        if (!m_pickerMayEdit)
+            m_pickerMayEdit = OperatorMayRun(m_permissionCommand);
+        if (!*m_pickerMayEdit)
+            for (Command c : {Command::Add, Command::Edit, Command::Delete})
+                if (QAction *a = action(c))
+                    a->setEnabled(false);
+    }
     if (m_main)
         SetEditorsReadOnly(this, *m_main);
     if (m_grid && m_gridRole == GridRole::Editor)
         m_grid->setReadOnly(!editing);
+}
+
+void TFormMaintenance::firstShown()
+{
+    TFormBaseChild::firstShown();
+    updateCommands();
 }
 
 // ---- commands ------------------------------------------------------------------------
@@ -377,6 +392,11 @@ void TFormMaintenance::deleteRecord()
         return;
     if (PromptService::instance().question(this, m_deleteQuestion) != PromptService::Answer::Yes)
         return;
+    removeCurrentRow();
+}
+
+void TFormMaintenance::removeCurrentRow()
+{
     try {
         if (m_main->remove())
             m_main->requery();

@@ -142,6 +142,14 @@ protected:
     // module's) when it is open; on by default. A picker never closes it: its
     // caller reads the chosen row after the window has closed.
     void setClosesSharedDataSet(bool on) { m_closesSharedDataSet = on; }
+    // The main window's command that opens this window. Shown as a picker from a business
+    // window, anyone may choose a row, but "增加" "修改" "删除" stay disabled unless the
+    // operator may run that command.
+    void setPermissionCommand(const QString &actionName) { m_permissionCommand = actionName; }
+
+    // The second half of "删除", for windows with their own checks and questions: deletes
+    // the current row and re-runs the query; "删除失败！" when either fails.
+    void removeCurrentRow();
 
     // The state machine; windows with more to switch extend it (call the base first).
     virtual void updateCommands();
@@ -154,6 +162,8 @@ protected:
     // all the same, an error of the post keeps the window open.
     bool queryClose() override;
     void closing() override;
+    // The commands follow the window's mode too (a picker's rights), known once it shows.
+    void firstShown() override;
 
 private:
     struct ToolEntry
@@ -185,4 +195,6 @@ private:
     QString m_deleteQuestion = QStringLiteral("是否确认要删除此记录？");
     bool m_reportRefusedSave = true;
     bool m_closesSharedDataSet = true;
+    QString m_permissionCommand;
+    std::optional<bool> m_pickerMayEdit;
 };

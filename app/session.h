@@ -24,3 +24,7 @@ struct SessionState
 };
 
 SessionState &session();
+
+// Whether the logged-in operator may run the main window's command (by its action name):
+// his permission row for it, read now; the super user may run everything.
+bool OperatorMayRun(const QString &actionName);

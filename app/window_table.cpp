@@ -2,7 +2,16 @@
 
 #include "about_window.h"
 #include "company_window.h"
+#include "carriers_window.h"
+#include "consignees_window.h"
+#include "consignors_window.h"
 #include "departments_window.h"
+#include "drivers_window.h"
+#include "employees_window.h"
+#include "goods_window.h"
+#include "lines_window.h"
+#include "offices_window.h"
+#include "property_window.h"
 #include "log_window.h"
 #include "numbering_window.h"
 #include "operators_window.h"
@@ -19,6 +28,15 @@ void registerWindows()
     addModal<TFmXgmm>("Xtgl_xgmm");
     addChild<TFmXtrz>("Xtgl_xtrz");
     addChild<TFmBm>("Zldj_bm");
+    addChild<TFmYg>("Zldj_yg");
+    addChild<TFmProperty>("Zldj_ccdj");
+    addChild<TFm_info_line>("Zldj_line");
+    addChild<TFm_info_office>("Zldj_office");
+    addChild<TFmSj>("Zldj_Sj");
+    addChild<TFmKhzl>("Zldj_Tyr");
+    addChild<TFmShrzl>("Zldj_shr");
+    addChild<TFm_Info_MidClient>("Zldj_MidClient");
+    addChild<Tfmwpdy>("Zldj_wpdy");
     addModal<TFmGy>("Help_gy");
     // Designing bill templates is open to every operator, like changing one's password.
     add("Xtgl_bbmbsj", [](QWidget *mainWindow) {

@@ -222,6 +222,7 @@ void DataSet::bindColumns(const QVector<ColumnInfo> &columns)
     for (const ColumnInfo &c : columns)
         m_columnNames << c.name;
     applyTableDef();
+    applyShownThrough();
 }
 
 const TableDef *DataSet::tableDef() const

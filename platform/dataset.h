@@ -99,6 +99,10 @@ public:
                               std::function<QVariant(const DataSet &, qsizetype storeRow)> calculate);
     Field *addLookupField(const QString &name, const QString &keyField, DataSet *lookup,
                           const QString &lookupKeyField, const QString &lookupResultField);
+    // The data field shows resultField of the row of `list` whose keyField equals its
+    // value, or an empty text when there is none. `list` is opened when needed and read
+    // unfiltered, once per change of its rows rather than once per shown cell.
+    void showThrough(const QString &field, DataSet *list, const QString &keyField, const QString &resultField);
 
     // Editing.
     void append();
@@ -159,6 +163,9 @@ public:
     std::function<void(DataSet &)> afterInsert;
     std::function<void(DataSet &)> beforeEdit;
     std::function<void(DataSet &)> beforePost;
+    // After the table's own rules have passed, just before the row is written; an
+    // AbortSignal stops the post silently, as from beforePost.
+    std::function<void(DataSet &)> beforeWrite;
     std::function<void(DataSet &)> afterPost;
     std::function<void(DataSet &)> afterCancel;
     std::function<void(DataSet &)> beforeDelete;
@@ -286,6 +293,9 @@ private:
     QList<QPointer<DataSet>> m_details;
 
     mutable QHash<const Field *, QHash<QString, QVariant>> m_lookupCache;
+    struct ShownThrough;
+    QList<std::shared_ptr<ShownThrough>> m_shownThrough;
+    void applyShownThrough();
 };
 
 // A data set whose rows live only in memory: fields are declared with addField, then

@@ -108,6 +108,12 @@ bool DataSet::post()
         PromptService::instance().information(nullptr, *refusal);
         return false;
     }
+    try {
+        if (beforeWrite)
+            beforeWrite(*this);
+    } catch (const AbortSignal &) {
+        return false;
+    }
     for (;;) {
         try {
             if (storesOnServer())

@@ -2,6 +2,8 @@
 
 #include "dataset_link.h"
 
+#include <optional>
+
 // ---- fields ----------------------------------------------------------------
 
 Field *DataSet::findField(const QString &name) const
@@ -63,6 +65,42 @@ Field *DataSet::addLookupField(const QString &name, const QString &keyField, Dat
     const auto forget = [this, f] { m_lookupCache.remove(f); };
     new DataSetLink(this, DataSetLink::rowChanges(forget), lookup);
     return f;
+}
+
+struct DataSet::ShownThrough
+{
+    QString field;
+    QPointer<DataSet> list;
+    QString keyField;
+    QString resultField;
+    std::optional<QHash<QString, QVariant>> names;
+};
+
+void DataSet::showThrough(const QString &field, DataSet *list, const QString &keyField, const QString &resultField)
+{
+    auto shown = std::make_shared<ShownThrough>(ShownThrough{field, list, keyField, resultField, std::nullopt});
+    new DataSetLink(this, DataSetLink::rowChanges([shown] { shown->names.reset(); }), list);
+    m_shownThrough << shown;
+    applyShownThrough();
+}
+
+void DataSet::applyShownThrough()
+{
+    for (const auto &shown : std::as_const(m_shownThrough)) {
+        Field *f = findField(shown->field);
+        if (!f)
+            continue;
+        f->onGetText = [shown](const Field &, const QVariant &value) -> QString {
+            if (value.isNull() || !shown->list)
+                return {};
+            if (!shown->names) {
+                if (!shown->list->isActive())
+                    shown->list->open();
+                shown->names = shown->list->unfilteredMap(shown->keyField, shown->resultField);
+            }
+            return shown->names->value(value.toString()).toString();
+        };
+    }
 }
 
 QVariant DataSet::rowValue(qsizetype storeRow, const Field &f) const

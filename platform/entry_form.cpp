@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "editor_binding.h"
+#include "picture_editor.h"
 #include "table_definition.h"
 
 #include <QComboBox>
@@ -36,19 +37,22 @@ QGridLayout *formGrid(QWidget *page)
     return grid;
 }
 
-// The next free cell of a form grid: caption in an even column, editor beside it.
-void addRow(QGridLayout *grid, int formColumns, QLabel *caption, QWidget *editor)
+// The next free cell of a form grid: caption in an even column, editor beside it. A wide
+// editor (memo, picture) takes a row of its own across every editor column.
+void addRow(QGridLayout *grid, int formColumns, QLabel *caption, QWidget *editor, bool wide)
 {
-    const int pairs = grid->property("freightPairs").toInt();
-    grid->setProperty("freightPairs", pairs + 1);
+    int pairs = grid->property("freightPairs").toInt();
+    if (wide && pairs % formColumns != 0)
+        pairs += formColumns - pairs % formColumns;
     const int row = pairs / formColumns, column = (pairs % formColumns) * 2;
-    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->setProperty("freightPairs", wide ? pairs + formColumns : pairs + 1);
+    caption->setAlignment(Qt::AlignRight | (wide ? Qt::AlignTop : Qt::AlignVCenter));
     caption->setBuddy(editor);
     grid->addWidget(caption, row, column);
-    grid->addWidget(editor, row, column + 1);
+    grid->addWidget(editor, row, column + 1, 1, wide ? formColumns * 2 - 1 : 1);
     grid->setColumnStretch(column + 1, 1);
     grid->setRowStretch(row + 1, 1);
-    grid->setRowStretch(row, 0);
+    grid->setRowStretch(row, wide ? 2 : 0);
 }
 
 } // namespace
@@ -67,7 +71,8 @@ EntryForm::EntryForm(DataSet *dataSet, const TableDef &table, const QStringList 
         editor->setObjectName(c->name);
         m_editors.insert(c->name.toLower(), editor);
         QWidget *page = pageFor(c->group);
-        addRow(static_cast<QGridLayout *>(page->layout()), m_formColumns, new QLabel(c->displayLabel()), editor);
+        const bool wide = c->type == ColumnType::LongText || c->type == ColumnType::Binary;
+        addRow(static_cast<QGridLayout *>(page->layout()), m_formColumns, new QLabel(c->displayLabel()), editor, wide);
     }
 }
 
@@ -109,8 +114,12 @@ QWidget *EntryForm::pageFor(const QString &group)
 
 QWidget *EntryForm::makeEditor(const ColumnDef &c)
 {
+    if (c.type == ColumnType::Binary)
+        return new PictureEditor(m_dataSet, c.name);
     EditorBinding *binding = nullptr;
-    if (!c.codes.isEmpty()) {
+    if (!c.choices.isEmpty()) {
+        binding = EditorBinding::dropDown(new QComboBox, m_dataSet, c.name, c.choices);
+    } else if (!c.codes.isEmpty()) {
         auto *box = new QComboBox;
         QStringList texts;
         for (const CodedValue &v : c.codes)
@@ -118,7 +127,10 @@ QWidget *EntryForm::makeEditor(const ColumnDef &c)
         binding = EditorBinding::dropDown(box, m_dataSet, c.name, texts);
     } else if (c.lookup.isValid()) {
         auto *list = new DataSet(m_dataSet->database(), this);
-        list->setSql(QStringLiteral("select %1, %2 from %3 order by %2").arg(c.lookup.keyColumn, c.lookup.resultColumn, c.lookup.table));
+        const QString columns = c.lookup.keyColumn.compare(c.lookup.resultColumn, Qt::CaseInsensitive) == 0
+                                    ? c.lookup.keyColumn
+                                    : c.lookup.keyColumn + QStringLiteral(", ") + c.lookup.resultColumn;
+        list->setSql(QStringLiteral("select %1 from %2 order by %3").arg(columns, c.lookup.table, c.lookup.resultColumn));
         list->setReadOnly(true);
         list->open();
         binding = EditorBinding::lookupList(new QComboBox, m_dataSet, c.name, list, c.lookup.keyColumn, c.lookup.resultColumn);
@@ -129,6 +141,7 @@ QWidget *EntryForm::makeEditor(const ColumnDef &c)
         case ColumnType::Integer:
         case ColumnType::Float:
         case ColumnType::Bit:
+        case ColumnType::Binary:
         case ColumnType::Identity: binding = EditorBinding::number(new QLineEdit, m_dataSet, c.name); break;
         case ColumnType::Text: {
             auto *box = new QLineEdit;

@@ -64,6 +64,7 @@ public:
     QString floatType() const override { return QStringLiteral("double"); }
     QString longTextType() const override { return QStringLiteral("text"); }
     QString bitType() const override { return QStringLiteral("bit"); }
+    QString binaryType() const override { return QStringLiteral("blob"); }
     QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 };
 
@@ -108,6 +109,7 @@ public:
     QString floatType() const override { return QStringLiteral("double precision"); }
     QString longTextType() const override { return QStringLiteral("text"); }
     QString bitType() const override { return QStringLiteral("smallint"); }
+    QString binaryType() const override { return QStringLiteral("bytea"); }
     QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
 };
 

@@ -40,6 +40,7 @@ public:
     virtual QString floatType() const = 0;
     virtual QString longTextType() const = 0;
     virtual QString bitType() const = 0;
+    virtual QString binaryType() const = 0;
     virtual QString integerType() const { return QStringLiteral("integer"); }
     QString textType(int size) const { return QStringLiteral("varchar(%1)").arg(size); }
 

@@ -13,6 +13,7 @@ QString columnType(const ColumnDef &c, const SqlDialect &d)
     case ColumnType::LongText: return d.longTextType();
     case ColumnType::DateTime: return d.dateTimeType();
     case ColumnType::Bit: return d.bitType();
+    case ColumnType::Binary: return d.binaryType();
     }
     return {};
 }

@@ -18,7 +18,7 @@ class SqlDialect;
 //            {IndexDef{"UQ_Dept_DeptName", {"DeptName"}, true}.refusing("您已输入此部门！")}}
 
 // Neutral column types; each database maps them to its own.
-enum class ColumnType { Identity, Integer, Float, Text, LongText, DateTime, Bit };
+enum class ColumnType { Identity, Integer, Float, Text, LongText, DateTime, Bit, Binary };
 
 // A stored value of a coded column and the text shown for it.
 struct CodedValue
@@ -50,6 +50,7 @@ struct ColumnDef
     bool required = false; // refused empty (null, or only blanks for a text)
     QString requiredMessage;
     QList<CodedValue> codes;
+    QStringList choices; // texts offered for entry; the chosen text is stored
     LookupDef lookup;
     QString group; // entry area: "tab" or "tab/group"; empty: the first tab, no group
     bool readOnly = false;
@@ -60,6 +61,7 @@ struct ColumnDef
     ColumnDef &formatted(const QString &displayFormat) { format = displayFormat; return *this; }
     ColumnDef &widthChars(int characters) { displayWidth = characters; return *this; }
     ColumnDef &coded(const QList<CodedValue> &values) { codes = values; return *this; }
+    ColumnDef &choosing(const QStringList &texts) { choices = texts; return *this; }
     ColumnDef &lookingUp(const QString &table, const QString &key, const QString &result) { lookup = {table, key, result}; return *this; }
     ColumnDef &inGroup(const QString &entryGroup) { group = entryGroup; return *this; }
     ColumnDef &defaulting(const QString &sqlLiteral) { defaultValue = sqlLiteral; return *this; }

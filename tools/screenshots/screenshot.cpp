@@ -6,6 +6,8 @@
 #include "application.h"
 #include "communion.h"
 #include "company_window.h"
+#include "consignors_window.h"
+#include "entry_form.h"
 #include "help_window.h"
 #include "login_window.h"
 #include "main_window.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +76,35 @@ template <typename T> bool shootChild(const QString &folder, const QString &name
     const bool saved = window && save(*window->subWindow(), folder, name);
     if (window)
         window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
+void addConsignors(Database &db)
+{
+    const QList<QStringList> rows = {
+        {"K001", "杭州华丰纺织有限公司", "华丰纺织", "陈建国", "0571-86012345", "1250.50"},
+        {"K002", "宁波东海五金厂", "东海五金", "林晓燕", "0574-87765432", "0"},
+        {"K003", "温州瓯江电器公司", "瓯江电器", "黄志强", "0577-88112233", "380"}};
+    for (const QStringList &r : rows)
+        db.execute(QStringLiteral("insert into Info_Customer (CustomerNo, CustomerName, SimpleCustomer, LinkMan, Tel, "
+                                  "ChargeType, WeightPrice, VolumePrice, NowBalance, Sex) "
+                                  "values (:no, :name, :short, :man, :tel, 0, 0.8, 120, :owed, 0)"),
+                   {{"no", r[0]}, {"name", r[1]}, {"short", r[2]}, {"man", r[3]}, {"tel", r[4]}, {"owed", r[5].toDouble()}});
+}
+
+// Both tabs of the consignor window, on the first consignor.
+bool shootConsignors(const QString &folder)
+{
+    auto *window = OpenChildWindow<TFmKhzl>();
+    if (!window)
+        return false;
+    QApplication::processEvents();
+    auto *tabs = window->entryForm()->findChild<QTabWidget *>();
+    bool saved = save(*window->subWindow(), folder, QStringLiteral("consignors.png"));
+    tabs->setCurrentIndex(1);
+    saved = saved && save(*window->subWindow(), folder, QStringLiteral("consignors-prices.png"));
+    window->close();
     QApplication::processEvents();
     return saved;
 }
@@ -150,6 +182,7 @@ int main(int argc, char *argv[])
     db.open(settings);
     Schema::create(db, {QStringLiteral("demo")});
     addOperators(db);
+    addConsignors(db);
     Database::setShared(&db);
     if (!shootLogin(folder))
         return 1;
@@ -160,7 +193,8 @@ int main(int argc, char *argv[])
     TFmMain main;
     session().CurrentActionAllowed = true;
     const bool shot = shootMainWindow(main, folder) && shootChild<TFmGsxx>(folder, QStringLiteral("company.png")) &&
-                      shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootRights(&main, folder) &&
+                      shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootConsignors(folder) &&
+                      shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path());
