@@ -59,7 +59,7 @@ std::optional<QString> DataSet::duplicateRefusal(const TableDef &table) const
         ownKey << (m_state == State::Insert ? QVariant() : RowCodec::valueAt(m_rows[size_t(currentStoreRow())], f->m_column, f->type()));
     }
     for (const IndexDef &index : table.indexes) {
-        if (!index.unique)
+        if (!index.unique || !index.checkedBeforePost)
             continue;
         QStringList conditions;
         SqlParams params;

@@ -85,9 +85,13 @@ struct IndexDef
     bool unique = false;
     QString message;         // unique: what a duplicate says; empty: a generic text
     bool ignoreCase = false; // unique: "ABC" and "abc" count as the same
+    // unique: a post looks for a duplicate first and refuses it with the message. Off for a
+    // code that its writer repairs when the server refuses it (a bill code drawn again).
+    bool checkedBeforePost = true;
 
     IndexDef &refusing(const QString &duplicateMessage) { message = duplicateMessage; return *this; }
     IndexDef &ignoringCase() { ignoreCase = true; return *this; }
+    IndexDef &repairedByWriter() { checkedBeforePost = false; return *this; }
     QString duplicateMessage() const;
 };
 

@@ -1,6 +1,6 @@
 #include "schema.h"
 
-QList<TableDef> allTables() { return systemTables() + masterDataTables(); }
+QList<TableDef> allTables() { return systemTables() + masterDataTables() + waybillTables(); }
 
 namespace Schema {
 
@@ -15,6 +15,7 @@ void create(Database &db, const NewDatabaseOptions &options)
     registerTables(db);
     db.forgetTableInfo();
     insertSystemRows(db, options);
+    insertWaybillRows(db);
     mark(db);
     tx.commit();
 }

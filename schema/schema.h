@@ -17,6 +17,8 @@ QList<TableDef> allTables();
 QList<TableDef> systemTables();
 void insertSystemRows(Database &db, const NewDatabaseOptions &options);
 QList<TableDef> masterDataTables();
+QList<TableDef> waybillTables();
+void insertWaybillRows(Database &db);
 
 namespace Schema {
 // The marks of the program's own databases, by which they and their backups are told
