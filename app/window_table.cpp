@@ -17,6 +17,7 @@
 #include "operators_window.h"
 #include "password_window.h"
 #include "report_editor.h"
+#include "vehicle_file_window.h"
 #include "window_catalogue.h"
 
 void registerWindows()
@@ -37,6 +38,7 @@ void registerWindows()
     addChild<TFmShrzl>("Zldj_shr");
     addChild<TFm_Info_MidClient>("Zldj_MidClient");
     addChild<Tfmwpdy>("Zldj_wpdy");
+    addChild<TFmClzl>("Clgl_clzl");
     addModal<TFmGy>("Help_gy");
     // Designing bill templates is open to every operator, like changing one's password.
     add("Xtgl_bbmbsj", [](QWidget *mainWindow) {

@@ -59,21 +59,30 @@ void addRow(QGridLayout *grid, int formColumns, QLabel *caption, QWidget *editor
 
 EntryForm::EntryForm(DataSet *dataSet, const TableDef &table, const QStringList &columns, int formColumns,
                      QWidget *parent)
-    : QWidget(parent), m_dataSet(dataSet), m_formColumns(qMax(1, formColumns))
+    : QWidget(parent), m_dataSet(dataSet), m_table(table), m_formColumns(qMax(1, formColumns))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const QString &name : entryColumns(table, columns)) {
-        const ColumnDef *c = table.column(name);
-        if (!c)
-            continue;
-        QWidget *editor = makeEditor(*c);
-        editor->setObjectName(c->name);
-        m_editors.insert(c->name.toLower(), editor);
-        QWidget *page = pageFor(c->group);
-        const bool wide = c->type == ColumnType::LongText || c->type == ColumnType::Binary;
-        addRow(static_cast<QGridLayout *>(page->layout()), m_formColumns, new QLabel(c->displayLabel()), editor, wide);
-    }
+    for (const QString &name : entryColumns(table, columns))
+        addColumn(name);
+}
+
+void EntryForm::addColumn(const QString &column)
+{
+    const ColumnDef *c = m_table.column(column);
+    if (!c)
+        return;
+    QWidget *editor = makeEditor(*c);
+    editor->setObjectName(c->name);
+    m_editors.insert(c->name.toLower(), editor);
+    QWidget *page = pageFor(c->group);
+    const bool wide = c->type == ColumnType::LongText || c->type == ColumnType::Binary;
+    addRow(static_cast<QGridLayout *>(page->layout()), m_formColumns, new QLabel(c->displayLabel()), editor, wide);
+}
+
+void EntryForm::addEditor(const QString &caption, QWidget *editor, const QString &group)
+{
+    addRow(static_cast<QGridLayout *>(pageFor(group)->layout()), m_formColumns, new QLabel(caption), editor, false);
 }
 
 QWidget *EntryForm::pageFor(const QString &group)

@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "table_definition.h"
+
 class DataSet;
 class EditorBinding;
-struct ColumnDef;
-struct TableDef;
 
 // An entry area made from a table's description: for each named column its caption and a
 // bound editor of the column's kind (text, number, date, memo, coded list, lookup list),
@@ -27,6 +27,11 @@ public:
               QWidget *parent = nullptr);
 
     QWidget *editor(const QString &column) const { return m_editors.value(column.toLower()); }
+    // The column's caption and editor, in the next free place of its group's page.
+    void addColumn(const QString &column);
+    // A caption and an editor of the window's own (a box with a picker button), in the
+    // next free place of the group's page.
+    void addEditor(const QString &caption, QWidget *editor, const QString &group = {});
     EditorBinding *binding(const QString &column) const;
 
 private:
@@ -34,6 +39,8 @@ private:
     QWidget *pageFor(const QString &group);
 
     DataSet *m_dataSet;
+    // The description registered on the connection, which outlives every window.
+    const TableDef &m_table;
     int m_formColumns;
     QHash<QString, QWidget *> m_editors;
     QHash<QString, QWidget *> m_pages;

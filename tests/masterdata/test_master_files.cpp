@@ -16,6 +16,7 @@
 #include "scripted_prompts.h"
 #include "session.h"
 #include "test_database.h"
+#include "vehicle_file_window.h"
 #include "window_catalogue.h"
 
 #include <QAction>
@@ -166,7 +167,7 @@ private slots:
         for (const auto &[command, caption] : QList<std::pair<const char *, const char *>>{
                  {"Zldj_Tyr", "托运人资料"}, {"Zldj_shr", "收货人资料"}, {"Zldj_Sj", "司机"}, {"Zldj_yg", "员工"},
                  {"Zldj_MidClient", "外包单位"}, {"Zldj_office", "办事处"}, {"Zldj_line", "专线"},
-                 {"Zldj_wpdy", "物品定义"}, {"Zldj_ccdj", "财产登记"}, {"Zldj_bm", "部门"}})
+                 {"Zldj_wpdy", "物品定义"}, {"Zldj_ccdj", "财产登记"}, {"Zldj_bm", "部门"}, {"Clgl_clzl", "车辆资料"}})
             QTest::newRow(command) << QString::fromLatin1(command) << QString::fromUtf8(caption);
     }
 
@@ -576,6 +577,56 @@ private slots:
         auto *again = OpenChildWindow<TFm_info_office>();
         QCOMPARE(again->grid()->column(again->grid()->columnIndex("sp_line")).pickList,
                  (QStringList{QStringLiteral("杭州线"), QStringLiteral("宁波线")}));
+    }
+
+    void vehicleFile()
+    {
+        addDriver("D7", QStringLiteral("周师傅"));
+        db->execute("update Info_Driver set Tel = '0571-555', Mobile = '139001' where DriverNO = 'D7'");
+        db->execute("insert into Info_Vehicle (VehicleCode, VehicleOwner, Tel, Handset) values ('浙A12345', '旧车主', '1', '2')");
+        auto *w = OpenChildWindow<TFmClzl>();
+        QCOMPARE(w->grid()->fixedColumns(), 2);
+        DataSet *vehicles = DMZldj().ADOQrVehicle();
+        QVERIFY(!w->driverButton()->isEnabled());
+        click(w, Command::Edit);
+        auto picker = [&] {
+            QTimer::singleShot(10000, w, [] {
+                if (auto *p = qobject_cast<TFmSj *>(QApplication::activeModalWidget()))
+                    p->rejectPicker();
+            });
+            QTimer::singleShot(0, w, [&] {
+                auto *p = qobject_cast<TFmSj *>(QApplication::activeModalWidget());
+                QVERIFY(p);
+                QVERIFY(DMZldj().ADOQrDriver()->locate("DriverNO", QStringLiteral("D7")));
+                QTest::mouseClick(p->pickerOkButton(), Qt::LeftButton);
+            });
+        };
+        picker();
+        QTest::mouseClick(w->driverButton(), Qt::LeftButton);
+        QCOMPARE(vehicles->value("VehicleOwner").toString(), QStringLiteral("周师傅"));
+        QCOMPARE(vehicles->value("Tel").toString(), QStringLiteral("0571-555"));
+        QCOMPARE(vehicles->value("Handset").toString(), QStringLiteral("139001"));
+        click(w, Command::Save);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+        QCOMPARE(vehicles->fieldByName("DriverID")->text(), QStringLiteral("周师傅"));
+        QCOMPARE(w->findChild<QLineEdit *>("DriverID")->text(), QStringLiteral("周师傅"));
+
+        click(w, Command::Add);
+        enter(w, "VehicleCode", QStringLiteral("浙A12345"));
+        click(w, Command::Save);
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("您已输入此车牌号！"), QStringLiteral("保存失败！")}));
+        m_prompts->clear();
+        for (const QString &text : hostileTexts()) {
+            enter(w, "VehicleCode", text);
+            click(w, Command::Save);
+            QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(text + m_prompts->texts().join(u'|')));
+            QCOMPARE(count("select count(*) from Info_Vehicle where VehicleCode = :t", {{"t", text}}), 1);
+            click(w, Command::Add);
+        }
+        click(w, Command::Cancel);
+        w->pickerCodeBox()->setText(QStringLiteral("100%"));
+        w->applyPickerFilter();
+        QCOMPARE(vehicles->recordCount(), 1);
     }
 
     void newPropertyIsBoughtToday()
