@@ -179,6 +179,16 @@ QString DataGrid::cellText(int row, int column) const { return m_model->cellText
 
 Qt::Alignment DataGrid::cellAlignment(int column) const { return m_model->alignment(column); }
 
+CellColors DataGrid::cellColors(int row, int column) const
+{
+    const QModelIndex index = m_model->index(row, column);
+    const auto colour = [&index](int role) {
+        const QVariant brush = index.data(role);
+        return brush.isValid() ? brush.value<QBrush>().color() : QColor();
+    };
+    return {colour(Qt::BackgroundRole), colour(Qt::ForegroundRole)};
+}
+
 bool DataGrid::hasFooter() const
 {
     const QList<GridColumn> &columns = m_model->columns();

@@ -50,6 +50,8 @@ public:
     int rowCount() const;
     QString cellText(int row, int column) const;
     Qt::Alignment cellAlignment(int column) const;
+    // The colours the cell shows: the column's and the colour hook's; invalid: the grid's own.
+    CellColors cellColors(int row, int column) const;
 
     // Footer row: shown while some column has a footer.
     bool hasFooter() const;
