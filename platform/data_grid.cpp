@@ -48,11 +48,13 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), m_grid->fixedColor());
-        const QHeaderView *header = m_grid->horizontalHeader();
+        const GridHeader *header = m_grid->titleHeader();
+        const QRect scrolling = rect().adjusted(header->frozenWidth(), 0, 0, 0);
         for (int c = 0; c < header->count(); ++c) {
             if (header->isSectionHidden(c))
                 continue;
-            const QRect cell(header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+            painter.setClipRect(header->isFrozen(c) ? rect() : scrolling);
+            const QRect cell(header->shownPosition(c), 0, header->sectionSize(c), height());
             paintFixedCell(painter, cell, m_grid->fixedColor(), m_grid->isFlat());
             const QColor color = m_grid->column(c).footer.color;
             painter.setPen(color.isValid() ? color : palette().color(QPalette::WindowText));
@@ -94,6 +96,10 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        if (fixedColumns() > 0)
+            viewport()->update();
+    });
 }
 
 void DataGrid::setDataSet(DataSet *dataSet)
@@ -173,6 +179,16 @@ QString DataGrid::cellText(int row, int column) const { return m_model->cellText
 
 Qt::Alignment DataGrid::cellAlignment(int column) const { return m_model->alignment(column); }
 
+CellColors DataGrid::cellColors(int row, int column) const
+{
+    const QModelIndex index = m_model->index(row, column);
+    const auto colour = [&index](int role) {
+        const QVariant brush = index.data(role);
+        return brush.isValid() ? brush.value<QBrush>().color() : QColor();
+    };
+    return {colour(Qt::BackgroundRole), colour(Qt::ForegroundRole)};
+}
+
 bool DataGrid::hasFooter() const
 {
     const QList<GridColumn> &columns = m_model->columns();
@@ -212,6 +228,17 @@ void DataGrid::setFitColumnsToWidth(bool on)
     else
         applyColumns();
 }
+
+void DataGrid::setFixedColumns(int count)
+{
+    m_header->setFrozenCount(count);
+    // A column wider than what the frozen ones leave is then still seen to its end.
+    setHorizontalScrollMode(count > 0 ? ScrollPerPixel : ScrollPerItem);
+    viewport()->update();
+    m_footer->update();
+}
+
+int DataGrid::fixedColumns() const { return m_header->frozenCount(); }
 
 void DataGrid::setCellColorHook(CellColorHook hook)
 {
@@ -293,6 +320,155 @@ void DataGrid::updateGeometries()
     const QRect area = viewport()->geometry();
     m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight);
     m_footer->setVisible(footerHeight > 0);
+}
+
+// ---- frozen columns -----------------------------------------------------------------
+// The view scrolls all columns as usual; the frozen ones are painted again over the left
+// edge, and points and rects there are taken as theirs. Editors, keys and the current cell
+// stay the one view's own.
+
+bool DataGrid::scrolledBeneathFrozen() const { return horizontalOffset() > 0 && m_header->frozenWidth() > 0; }
+
+QModelIndex DataGrid::indexAt(const QPoint &point) const
+{
+    if (scrolledBeneathFrozen() && point.x() < m_header->frozenWidth())
+        return QTableView::indexAt(point - QPoint(horizontalOffset(), 0));
+    return QTableView::indexAt(point);
+}
+
+QRect DataGrid::visualRect(const QModelIndex &index) const
+{
+    const QRect rect = QTableView::visualRect(index);
+    return index.isValid() && m_header->isFrozen(index.column()) ? rect.translated(horizontalOffset(), 0) : rect;
+}
+
+QRegion DataGrid::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region = QTableView::visualRegionForSelection(selection);
+    if (!scrolledBeneathFrozen())
+        return region;
+    for (const QItemSelectionRange &range : selection)
+        for (int column = range.left(); column <= range.right(); ++column)
+            if (m_header->isFrozen(column))
+                region += visualRect(m_model->index(range.top(), column))
+                              .united(visualRect(m_model->index(range.bottom(), column)));
+    return region;
+}
+
+// Rows as the view scrolls them; columns so that a scrolling cell is not hidden beneath
+// the frozen ones (its left edge first when it is wider than the rest of the view), and a
+// frozen cell keeps the columns where they are.
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int frozen = m_header->frozenWidth();
+    if (frozen <= 0 || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar *bar = horizontalScrollBar();
+    int offset = bar->value();
+    QTableView::scrollTo(index, hint);
+    if (!m_header->isFrozen(index.column())) {
+        const int left = m_header->sectionPosition(index.column()) - frozen;
+        const int right = m_header->sectionPosition(index.column()) + m_header->sectionSize(index.column()) -
+                          viewport()->width();
+        if (offset > left)
+            offset = left;
+        else if (offset < right)
+            offset = qMin(right, left);
+    }
+    bar->setValue(offset);
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // Moved pixels would carry the frozen cells along.
+    if (dx != 0 && m_header->frozenWidth() > 0) {
+        viewport()->update();
+        m_header->viewport()->update();
+    }
+}
+
+// An editor of a scrolling cell is cut where it slides beneath the frozen columns, and
+// wholly beneath them it goes out of sight as it would beyond the view, keeping its focus.
+void DataGrid::updateEditorGeometries()
+{
+    QTableView::updateEditorGeometries();
+    const QModelIndex current = currentIndex();
+    QWidget *editor = current.isValid() ? indexWidget(current) : nullptr;
+    if (!editor)
+        return;
+    const int hidden = m_header->isFrozen(current.column()) ? 0 : m_header->frozenWidth() - editor->x();
+    if (hidden <= 0)
+        editor->clearMask();
+    else if (hidden < editor->width())
+        editor->setMask(QRegion(hidden, 0, editor->width() - hidden, editor->height()));
+    else
+        editor->move(-editor->width(), editor->y());
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_header->frozenWidth() > 0)
+        paintFrozenCells(event->region());
+}
+
+void DataGrid::paintFrozenCells(const QRegion &dirty)
+{
+    const QRect area(0, 0, m_header->frozenWidth(), viewport()->height());
+    QPainter painter(viewport());
+    painter.setClipRegion(dirty & area);
+    painter.fillRect(area, viewport()->palette().brush(viewport()->backgroundRole()));
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor gridColor =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const int firstRow = qMax(0, rowAt(0));
+    const int lastRow = rowAt(viewport()->height() - 1) < 0 ? rowCount() - 1 : rowAt(viewport()->height() - 1);
+    QList<int> columns;
+    for (int column : visibleColumns())
+        if (m_header->isFrozen(column))
+            columns << column;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column : columns)
+            paintCell(painter, option, m_model->index(row, column));
+    if (!showGrid())
+        return;
+    painter.setPen(QPen(gridColor, 0, gridStyle()));
+    if (lastRow >= firstRow) {
+        const int bottom = rowViewportPosition(lastRow) + rowHeight(lastRow) - 1;
+        for (int column : columns) {
+            const int x = m_header->shownPosition(column) + m_header->sectionSize(column) - 1;
+            painter.drawLine(x, 0, x, bottom);
+        }
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+        painter.drawLine(0, y, area.right(), y);
+    }
+    // The edge the other columns scroll beneath.
+    painter.setPen(QPen(gridColor.darker(160), 0));
+    painter.drawLine(area.right(), 0, area.right(), area.bottom());
+}
+
+// As the view paints a cell of its own.
+void DataGrid::paintCell(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index)
+{
+    QStyleOptionViewItem option = base;
+    option.rect = visualRect(index);
+    if (selectionModel()->isSelected(index))
+        option.state |= QStyle::State_Selected;
+    if (base.state & QStyle::State_Enabled) {
+        const bool enabled = m_model->flags(index).testFlag(Qt::ItemIsEnabled);
+        option.state.setFlag(QStyle::State_Enabled, enabled);
+        option.palette.setCurrentColorGroup(enabled ? QPalette::Normal : QPalette::Disabled);
+    }
+    if (index == currentIndex() && (hasFocus() || viewport()->hasFocus()))
+        option.state |= QStyle::State_HasFocus;
+    style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+    itemDelegateForIndex(index)->paint(&painter, option, index);
 }
 
 void DataGrid::onDataSetReset()

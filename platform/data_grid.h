@@ -14,7 +14,8 @@ class QKeyEvent;
 
 // The list of a window: a table over a data set that follows the data set's current row
 // and moves it, with configurable columns, multi-level titles, a footer row of sums and
-// texts, title-click sorting with markers, a cell-colour hook and in-place editing.
+// texts, title-click sorting with markers, a cell-colour hook, in-place editing and
+// frozen columns at the left.
 //
 // Windows configure it like this:
 //   grid->setColumns({GridColumn("BillCode", "托运单号").withFooter(GridFooter::label("合计：")),
@@ -49,6 +50,8 @@ public:
     int rowCount() const;
     QString cellText(int row, int column) const;
     Qt::Alignment cellAlignment(int column) const;
+    // The colours the cell shows: the column's and the colour hook's; invalid: the grid's own.
+    CellColors cellColors(int row, int column) const;
 
     // Footer row: shown while some column has a footer.
     bool hasFooter() const;
@@ -64,6 +67,10 @@ public:
     // Columns share the grid's width in proportion to their own widths.
     void setFitColumnsToWidth(bool on);
     bool fitColumnsToWidth() const { return m_fitColumns; }
+    // The first `count` shown columns, titles and footer cells included, stay in place when
+    // the grid scrolls sideways; the others scroll beneath them by the pixel.
+    void setFixedColumns(int count);
+    int fixedColumns() const;
     void setCellColorHook(CellColorHook hook);
     // Called for every key the grid receives; true when the window handled it.
     std::function<bool(QKeyEvent *)> onKeyPress;
@@ -81,6 +88,11 @@ public:
     bool isFlat() const;
     GridHeader *titleHeader() const { return m_header; }
 
+    // Frozen cells are found and shown where they stand, not where they scrolled to.
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void titleClicked(int column);
     void columnEntered(int column);
@@ -92,6 +104,10 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateEditorGeometries() override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
 
 private:
     class FooterBar;
@@ -108,6 +124,9 @@ private:
     void moveDataSet(int row);
     void showSortMarker();
     void showError(const QString &message);
+    bool scrolledBeneathFrozen() const;
+    void paintFrozenCells(const QRegion &dirty);
+    void paintCell(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index);
 
     DataSetModel *m_model;
     GridHeader *m_header;

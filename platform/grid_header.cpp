@@ -1,7 +1,6 @@
 #include "grid_header.h"
 
-#include "title_levels.h"
-
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 
@@ -75,6 +74,40 @@ QStringList GridHeader::visibleTitles(QList<int> *logicalIndexes) const
 
 int GridHeader::levelCount() const { return layoutTitles(visibleTitles(), m_multiLevel).levels; }
 
+TitleLayout GridHeader::titleLayout(QList<int> *logicalIndexes) const
+{
+    const int frozen = int(frozenSections().size());
+    return layoutTitles(visibleTitles(logicalIndexes), m_multiLevel, frozen > 0 ? frozen : -1);
+}
+
+void GridHeader::setFrozenCount(int count)
+{
+    m_frozenCount = qMax(0, count);
+    viewport()->update();
+}
+
+QList<int> GridHeader::frozenSections() const
+{
+    QList<int> sections;
+    for (int visual = 0; visual < count() && sections.size() < m_frozenCount; ++visual)
+        if (!isSectionHidden(logicalIndex(visual)))
+            sections << logicalIndex(visual);
+    return sections;
+}
+
+bool GridHeader::isFrozen(int logicalIndex) const { return frozenSections().contains(logicalIndex); }
+
+int GridHeader::frozenWidth() const
+{
+    const QList<int> sections = frozenSections();
+    return sections.isEmpty() ? 0 : sectionPosition(sections.last()) + sectionSize(sections.last());
+}
+
+int GridHeader::shownPosition(int logicalIndex) const
+{
+    return isFrozen(logicalIndex) ? sectionPosition(logicalIndex) : sectionViewportPosition(logicalIndex);
+}
+
 int GridHeader::levelHeight() const { return fontMetrics().height() + 2 * TextPadding; }
 
 void GridHeader::refreshHeight()
@@ -88,22 +121,40 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
     return {QHeaderView::sectionSizeFromContents(logicalIndex).width(), levelCount() * levelHeight()};
 }
 
+// The frozen sections, scrolled away beneath their own place, are painted over it.
+void GridHeader::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    if (offset() <= 0)
+        return;
+    QPainter painter(viewport());
+    for (int logical : frozenSections()) {
+        painter.save();
+        paintSection(&painter, QRect(sectionPosition(logical), 0, sectionSize(logical), viewport()->height()), logical);
+        painter.restore();
+    }
+}
+
 // Each section paints its own slice of the boxes it belongs to; a shared upper box is
 // drawn whole but clipped, so the slices join into one box with its text centred.
+// Scrolling sections are cut at the edge of the frozen ones.
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     QList<int> logical;
-    const TitleLayout layout = layoutTitles(visibleTitles(&logical), m_multiLevel);
+    const TitleLayout layout = titleLayout(&logical);
     const int column = int(logical.indexOf(logicalIndex));
-    if (column < 0)
+    if (column < 0 || rect.left() != shownPosition(logicalIndex))
         return;
     const int lineHeight = rect.height() / layout.levels;
-    painter->setClipRect(rect, Qt::IntersectClip);
+    QRect clip = rect;
+    if (!isFrozen(logicalIndex))
+        clip.setLeft(qMax(clip.left(), frozenWidth()));
+    painter->setClipRect(clip, Qt::IntersectClip);
     for (const TitleBox &box : layout.boxes) {
         if (column < box.first || column > box.last)
             continue;
-        const int left = sectionViewportPosition(logical[box.first]);
-        const int right = sectionViewportPosition(logical[box.last]) + sectionSize(logical[box.last]);
+        const int left = shownPosition(logical[box.first]);
+        const int right = shownPosition(logical[box.last]) + sectionSize(logical[box.last]);
         const bool bottom = box.level + box.levelSpan == layout.levels;
         const int top = rect.top() + box.level * lineHeight;
         const int height = bottom ? rect.bottom() + 1 - top : box.levelSpan * lineHeight;
@@ -129,4 +180,47 @@ void GridHeader::paintSortMarker(QPainter &painter, const QRect &rect) const
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_fixedColor.darker(250));
     painter.drawPolygon(triangle);
+}
+
+// How far a mouse event over the frozen sections lies from where the header, which knows
+// only scrolled sections, expects them.
+int GridHeader::frozenShift(const QMouseEvent *event) const
+{
+    return offset() > 0 && event->position().x() < frozenWidth() ? offset() : 0;
+}
+
+template <typename Handler> void GridHeader::handOn(QMouseEvent *event, int shift, Handler handler)
+{
+    if (shift == 0) {
+        handler(event);
+        return;
+    }
+    QMouseEvent moved(event->type(), event->position() - QPointF(shift, 0), event->scenePosition(),
+                      event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    handler(&moved);
+    event->setAccepted(moved.isAccepted());
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *event)
+{
+    m_pressShift = frozenShift(event);
+    handOn(event, m_pressShift, [this](QMouseEvent *e) { QHeaderView::mousePressEvent(e); });
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const int shift = event->buttons() == Qt::NoButton ? frozenShift(event) : m_pressShift;
+    handOn(event, shift, [this](QMouseEvent *e) { QHeaderView::mouseMoveEvent(e); });
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    handOn(event, m_pressShift, [this](QMouseEvent *e) { QHeaderView::mouseReleaseEvent(e); });
+    m_pressShift = 0;
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    handOn(event, frozenShift(event), [this](QMouseEvent *e) { QHeaderView::mouseDoubleClickEvent(e); });
 }

@@ -49,7 +49,7 @@ private:
     double paintRow(QPainter &painter, double top, qsizetype row);
     void paintFooterRow(QPainter &painter, double top);
     void paintPageNumber(QPainter &painter, int index);
-    void paintCell(QPainter &painter, const QRectF &rect, const QString &text, int flags, bool fixed) const;
+    void paintCell(QPainter &painter, const QRectF &rect, const QString &text, int flags, const CellColors &colors) const;
 
     const GridPrinter &m_settings;
     const DataGrid &m_grid;
@@ -234,7 +234,7 @@ double PrintJob::paintTitles(QPainter &painter, double top)
         const double left = m_lefts[box.first];
         const QRectF rect(left, top + box.level * m_levelHeight, m_lefts[box.last] + m_widths[box.last] - left,
                           box.levelSpan * m_levelHeight);
-        paintCell(painter, rect, box.text, Qt::AlignCenter | Qt::TextWordWrap, true);
+        paintCell(painter, rect, box.text, Qt::AlignCenter | Qt::TextWordWrap, {m_grid.fixedColor(), {}});
     }
     return top + m_titles.levels * m_levelHeight;
 }
@@ -245,7 +245,7 @@ double PrintJob::paintRow(QPainter &painter, double top, qsizetype row)
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const int c = m_columns[i];
         paintCell(painter, QRectF(m_lefts[i], top, m_widths[i], m_rowHeights[row]), m_grid.cellText(int(row), c),
-                  int(m_grid.cellAlignment(c)) | wrap, false);
+                  int(m_grid.cellAlignment(c)) | wrap, m_grid.cellColors(int(row), c));
     }
     return top + m_rowHeights[row];
 }
@@ -255,7 +255,7 @@ void PrintJob::paintFooterRow(QPainter &painter, double top)
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const int c = m_columns[i];
         paintCell(painter, QRectF(m_lefts[i], top, m_widths[i], m_lineHeight), m_grid.footerText(c),
-                  int(m_grid.footerAlignment(c)), true);
+                  int(m_grid.footerAlignment(c)), {m_grid.fixedColor(), m_grid.column(c).footer.color});
     }
 }
 
@@ -268,13 +268,17 @@ void PrintJob::paintPageNumber(QPainter &painter, int index)
                      QStringLiteral("第 %1 页  共 %2 页").arg(index + 1).arg(m_pages.size()));
 }
 
-void PrintJob::paintCell(QPainter &painter, const QRectF &rect, const QString &text, int flags, bool fixed) const
+// Cells keep the colours they show on screen (column colours, rows coloured by the
+// window); text without a colour of its own prints black.
+void PrintJob::paintCell(QPainter &painter, const QRectF &rect, const QString &text, int flags,
+                         const CellColors &colors) const
 {
-    if (fixed)
-        painter.fillRect(rect, m_grid.fixedColor());
+    if (colors.background.isValid())
+        painter.fillRect(rect, colors.background);
     painter.setPen(QPen(Qt::black, mm(LineWidthMm)));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect);
+    painter.setPen(colors.text.isValid() ? colors.text : QColor(Qt::black));
     painter.setFont(m_settings.printFont());
     const QRectF inner = rect.adjusted(mm(PaddingMm), 0, -mm(PaddingMm), 0);
     // A one-line cell too narrow for its text shows where it was cut.

@@ -13,10 +13,10 @@ bool samePrefix(const QStringList &a, const QStringList &b, int level)
 }
 
 // Upper (not last) parts of adjacent columns merge while their prefixes agree.
-int lastSharing(const QList<QStringList> &parts, int first, int level)
+int lastSharing(const QList<QStringList> &parts, int first, int level, int apartFrom)
 {
     int last = first;
-    while (last + 1 < parts.size() && parts[last + 1].size() - 1 > level &&
+    while (last + 1 < parts.size() && last + 1 != apartFrom && parts[last + 1].size() - 1 > level &&
            samePrefix(parts[first], parts[last + 1], level))
         ++last;
     return last;
@@ -24,7 +24,7 @@ int lastSharing(const QList<QStringList> &parts, int first, int level)
 
 } // namespace
 
-TitleLayout layoutTitles(const QStringList &titles, bool multiLevel)
+TitleLayout layoutTitles(const QStringList &titles, bool multiLevel, int apartFrom)
 {
     QList<QStringList> parts;
     TitleLayout layout;
@@ -39,7 +39,7 @@ TitleLayout layoutTitles(const QStringList &titles, bool multiLevel)
                 continue;
             }
             const bool bottom = level == parts[c].size() - 1;
-            const int last = bottom ? c : lastSharing(parts, c, level);
+            const int last = bottom ? c : lastSharing(parts, c, level, apartFrom);
             layout.boxes << TitleBox{parts[c][level], level, bottom ? layout.levels - level : 1, c, last};
             c = last + 1;
         }

@@ -23,5 +23,6 @@ struct TitleLayout
 
 // Lays out column titles in display order. With multiLevel, "a|b" splits into levels;
 // adjacent columns whose titles start with the same upper texts share one box there,
-// and a column's last part reaches down to the bottom level.
-TitleLayout layoutTitles(const QStringList &titles, bool multiLevel);
+// and a column's last part reaches down to the bottom level. No box spans the columns
+// before and from `apartFrom` (the edge of frozen columns); -1: none.
+TitleLayout layoutTitles(const QStringList &titles, bool multiLevel, int apartFrom = -1);

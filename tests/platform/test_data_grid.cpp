@@ -76,9 +76,31 @@ QString describe(const TitleLayout &layout)
 
 void clickTitle(DataGrid &grid, int column)
 {
-    QHeaderView *header = grid.horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() - 4);
+    GridHeader *header = grid.titleHeader();
+    const QPoint at(header->shownPosition(column) + header->sectionSize(column) / 2, header->height() - 4);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Two narrow columns to freeze, then six wider ones than the grid can show at once; the
+// upper title "费用" runs across the frozen edge.
+enum { FrozenCount = 2, LastWideColumn = 7 };
+QList<GridColumn> wideColumns()
+{
+    QList<GridColumn> columns{GridColumn("Code", "托运单号", 80).withFooter(GridFooter::label("合计：")),
+                              GridColumn("Amount", "费用|数量", 80).withFormat("0.00").withFooter(GridFooter::sum("0.00"))};
+    for (int i = 0; i < 6; ++i)
+        columns << GridColumn(i % 2 ? "Flag" : "Code", QStringLiteral("费用|列%1").arg(i), 120);
+    return columns;
+}
+
+// The part of the grid (titles, cells and footer) left of x or from x on, in grid coordinates.
+QImage gridPart(DataGrid &grid, bool left, int x)
+{
+    const QRect cells = grid.viewport()->geometry();
+    const QRect all(cells.left(), 0, cells.width(), cells.bottom() + 1 + grid.findChild<QWidget *>("gridFooter")->height());
+    QRect part = all;
+    (left ? part.setRight(cells.left() + x - 1) : part.setLeft(cells.left() + x));
+    return grid.grab(part).toImage();
 }
 
 } // namespace
@@ -296,6 +318,123 @@ private slots:
         QFETCH(bool, multiLevel);
         QFETCH(QString, layout);
         QCOMPARE(describe(layoutTitles(titles, multiLevel)), layout);
+    }
+
+    // An upper title over frozen and scrolling columns is shown once on each side, so
+    // that it stays readable on both.
+    void titlesKeepApartAtTheFrozenEdge_data()
+    {
+        QTest::addColumn<int>("apartFrom");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("no frozen columns") << -1 << "2 单号@0+2:0-0;费用@0+1:1-2;运费@1+1:1-1;重量@1+1:2-2";
+        QTest::newRow("edge inside the box")
+            << 2 << "2 单号@0+2:0-0;费用@0+1:1-1;费用@0+1:2-2;运费@1+1:1-1;重量@1+1:2-2";
+        QTest::newRow("edge before the box") << 1 << "2 单号@0+2:0-0;费用@0+1:1-2;运费@1+1:1-1;重量@1+1:2-2";
+    }
+
+    void titlesKeepApartAtTheFrozenEdge()
+    {
+        QFETCH(int, apartFrom);
+        QFETCH(QString, layout);
+        QCOMPARE(describe(layoutTitles({"单号", "费用|运费", "费用|重量"}, true, apartFrom)), layout);
+    }
+
+    void frozenColumnsStayInPlaceWhenScrolledSideways()
+    {
+        m_grid->setColumns(wideColumns());
+        m_grid->setUseMultiTitle(true);
+        m_grid->setFixedColumns(FrozenCount);
+        GridHeader *header = m_grid->titleHeader();
+        const int edge = header->frozenWidth();
+        QCOMPARE(edge, 160);
+        QList<int> logical;
+        QCOMPARE(describe(header->titleLayout(&logical)).section(u';', 0, 2),
+                 QStringLiteral("2 托运单号@0+2:0-0;费用@0+1:1-1;费用@0+1:2-7"));
+
+        const QImage frozen = gridPart(*m_grid, true, edge);
+        const QImage scrolling = gridPart(*m_grid, false, edge);
+        const QRect amountCell = m_grid->visualRect(cell(3, AmountColumn));
+        QScrollBar *bar = m_grid->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCOMPARE(gridPart(*m_grid, true, edge), frozen);
+        QVERIFY(gridPart(*m_grid, false, edge) != scrolling);
+
+        // Points over the frozen columns are theirs, in the cells and in the titles.
+        QCOMPARE(m_grid->visualRect(cell(3, AmountColumn)), amountCell);
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, amountCell.center());
+        QCOMPARE(m_grid->currentIndex(), cell(3, AmountColumn));
+        QCOMPARE(m_table->position(), 3);
+        QCOMPARE(bar->value(), bar->maximum());
+        clickTitle(*m_grid, AmountColumn);
+        QCOMPARE(m_table->sort(), QStringLiteral("Amount"));
+        QCOMPARE(header->sortIndicatorSection(), int(AmountColumn));
+
+        // A frozen cell is edited where it is shown.
+        m_grid->edit(m_grid->currentIndex());
+        auto *editor = m_grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QVERIFY(m_grid->visualRect(m_grid->currentIndex()).contains(editor->geometry().center()));
+        QVERIFY(editor->geometry().right() < edge);
+    }
+
+    void keysMoveTheCurrentCellAcrossTheFrozenEdge_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("scrolledToEnd");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("to");
+        const QList<int> fiveLeft(5, Qt::Key_Left);
+        QTest::newRow("into the first scrolling column") << 1 << true << QList<int>{Qt::Key_Right} << 2;
+        QTest::newRow("back into a frozen column") << 2 << false << QList<int>{Qt::Key_Left} << 1;
+        QTest::newRow("through columns beneath the frozen ones") << int(LastWideColumn) << true << fiveLeft << 2;
+        QTest::newRow("home keeps the scrolled columns") << int(LastWideColumn) << true << QList<int>{Qt::Key_Home} << 0;
+        QTest::newRow("end") << 0 << false << QList<int>{Qt::Key_End} << int(LastWideColumn);
+    }
+
+    void keysMoveTheCurrentCellAcrossTheFrozenEdge()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, scrolledToEnd);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, to);
+        m_grid->setColumns(wideColumns());
+        m_grid->setFixedColumns(FrozenCount);
+        m_grid->setFocus();
+        m_grid->setCurrentIndex(cell(2, from));
+        QScrollBar *bar = m_grid->horizontalScrollBar();
+        bar->setValue(scrolledToEnd ? bar->maximum() : 0);
+        const int offset = bar->value();
+
+        for (int key : keys)
+            QTest::keyClick(m_grid.get(), Qt::Key(key));
+        QCOMPARE(m_grid->currentIndex(), cell(2, to));
+        QCOMPARE(m_table->position(), 2);
+        const QRect shown = m_grid->visualRect(cell(2, to));
+        GridHeader *header = m_grid->titleHeader();
+        if (header->isFrozen(to)) {
+            QCOMPARE(bar->value(), offset);
+            QCOMPARE(shown.left(), header->sectionPosition(to));
+        } else {
+            QVERIFY2(shown.left() >= header->frozenWidth() && shown.right() < m_grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1-%2").arg(shown.left()).arg(shown.right())));
+        }
+    }
+
+    void aColumnWiderThanTheViewScrollsToItsEnd()
+    {
+        m_grid->setColumns({GridColumn("Code", {}, 80), GridColumn("Amount", {}, 80), GridColumn("Flag", {}, 900),
+                            GridColumn("Code", {}, 100)});
+        m_grid->setFixedColumns(FrozenCount);
+        const int width = m_grid->viewport()->width();
+        QVERIFY(900 > width);
+        QScrollBar *bar = m_grid->horizontalScrollBar();
+        bar->setValue(160 + 900 - width);
+        QCOMPARE(m_grid->columnViewportPosition(FlagColumn) + m_grid->columnWidth(FlagColumn), width);
+        m_grid->setCurrentIndex(cell(0, AmountColumn));
+        QTest::keyClick(m_grid.get(), Qt::Key_Right);
+        QCOMPARE(m_grid->columnViewportPosition(FlagColumn), m_grid->titleHeader()->frozenWidth());
     }
 
     void multiLevelTitlesFollowTheShownColumns()

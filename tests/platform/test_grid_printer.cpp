@@ -48,6 +48,30 @@ QStringList pdfPages(const QString &path)
     return pages;
 }
 
+// The first page of the PDF as an image, as a viewer shows it.
+QImage firstPage(const QString &pdf)
+{
+    const QString base = pdf + QStringLiteral("-page");
+    QProcess p;
+    p.start("pdftoppm", {"-r", "100", "-f", "1", "-singlefile", "-png", pdf, base});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QImage(base + QStringLiteral(".png"));
+}
+
+// Pixels of the colour, give or take what the PDF's colour numbers round off.
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += qAbs(c.red() - colour.red()) <= 2 && qAbs(c.green() - colour.green()) <= 2 &&
+                     qAbs(c.blue() - colour.blue()) <= 2;
+        }
+    return count;
+}
+
 } // namespace
 
 class GridPrinterTest : public QObject
@@ -168,6 +192,43 @@ private slots:
         QVERIFY(pdfPages(m_pdf).first().contains("年份：2024"));
         QVERIFY(m_printer->textAboveGrid().isEmpty());
         QVERIFY(!printed().first().contains("年份"));
+    }
+
+    void printsTheColoursTheGridShows_data()
+    {
+        QTest::addColumn<bool>("columnColoured");
+        QTest::addColumn<bool>("rowsColoured");
+        QTest::newRow("no colours") << false << false;
+        QTest::newRow("money-green column") << true << false;
+        QTest::newRow("rows coloured by the window") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    void printsTheColoursTheGridShows()
+    {
+        QFETCH(bool, columnColoured);
+        QFETCH(bool, rowsColoured);
+        const QColor moneyGreen(192, 220, 192);
+        const QColor overdue(255, 200, 120);
+        const QColor warningText(Qt::red);
+        if (columnColoured)
+            m_grid->setColumn(2, GridColumn(m_grid->column(2)).withColor(moneyGreen));
+        if (rowsColoured)
+            m_grid->setCellColorHook([&](const GridCell &cell, CellColors &colors) {
+                if (cell.value("Weight").toInt() % 4 == 1) {
+                    colors.background = overdue;
+                    colors.text = warningText;
+                }
+            });
+        m_printer->setPrintFont(QFont("宋体", 14));
+        QVERIFY(m_printer->print());
+        const QImage page = firstPage(m_pdf);
+        QVERIFY(!page.isNull());
+        QCOMPARE(pixelsOf(page, moneyGreen) > 1000, columnColoured);
+        QCOMPARE(pixelsOf(page, overdue) > 1000, rowsColoured);
+        QCOMPARE(pixelsOf(page, warningText) > 50, rowsColoured);
+        // Cells without a colour stay white: black is only text and lines.
+        QVERIFY(pixelsOf(page, Qt::black) < page.width() * page.height() / 16);
     }
 
     void wideGridIsNarrowedToThePage()
