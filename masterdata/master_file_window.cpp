@@ -35,7 +35,7 @@ void TFormMasterFile::setGridColumns(const QList<GridColumn> &columns, int fixed
     grid->setDataSet(mainDataSet());
     grid->setColumns(columns);
     grid->setReadOnly(true);
-    m_fixedColumns = fixedColumns;
+    grid->setFixedColumns(fixedColumns);
     clientLayout()->addWidget(grid, 1);
     setGrid(grid, GridRole::List);
 }

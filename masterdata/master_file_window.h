@@ -64,5 +64,4 @@ private:
     QLineEdit *m_nameBox = nullptr;
     QString m_codeColumn;
     QString m_nameColumn;
-    int m_fixedColumns = 0;
 };
