@@ -51,7 +51,7 @@ QString ColumnDef::textOfCode(const QVariant &value) const
     for (const CodedValue &c : codes)
         if (!value.isNull() && sameValue(c.value, value))
             return c.text;
-    return value.toString();
+    return {};
 }
 
 QVariant ColumnDef::codeOfText(const QString &text) const
@@ -59,7 +59,7 @@ QVariant ColumnDef::codeOfText(const QString &text) const
     for (const CodedValue &c : codes)
         if (c.text == text)
             return c.value;
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    return {};
 }
 
 QString IndexDef::duplicateMessage() const

@@ -73,7 +73,8 @@ struct ColumnDef
     // What a refused over-long text says.
     QString tooLongMessage() const;
     bool isText() const { return type == ColumnType::Text || type == ColumnType::LongText; }
-    // The shown text of a stored code, and back; an unknown value or text passes unchanged.
+    // The shown text of a stored code, empty for a value outside the list; and the code of
+    // a text, invalid for a text outside the list.
     QString textOfCode(const QVariant &value) const;
     QVariant codeOfText(const QString &text) const;
 };

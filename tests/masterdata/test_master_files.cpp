@@ -17,6 +17,7 @@
 #include "session.h"
 #include "test_database.h"
 #include "vehicle_file_window.h"
+#include "window_table.h"
 #include "window_catalogue.h"
 
 #include <QAction>
@@ -120,9 +121,9 @@ private:
 
     void closeAll()
     {
-        for (DataSet *d : {DMZldj().ADOQrCustomer(), DMZldj().ADOQrDriver(), DMZldj().ADOQrGoodsName()})
-            if (d->isEditing())
-                d->cancel();
+        for (QMdiSubWindow *sub : m_host->area()->subWindowList())
+            if (auto *w = qobject_cast<TFormMaintenance *>(sub->widget()); w && w->mainDataSet()->isEditing())
+                w->mainDataSet()->cancel();
         m_host->area()->closeAllSubWindows();
         ChildWindowHost::settle();
     }
@@ -134,6 +135,7 @@ private slots:
         QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw")), qPrintable(error));
         db = &m_test.db();
         m_host = std::make_unique<ChildWindowHost>(QSize(1000, 760));
+        registerWindows();
     }
 
     void init()
@@ -177,9 +179,9 @@ private slots:
         QFETCH(QString, caption);
         WindowCatalogue::open(command, m_host->window());
         ChildWindowHost::settle();
-        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
-        QVERIFY(sub);
-        QCOMPARE(sub->widget()->windowTitle(), caption);
+        const QList<QMdiSubWindow *> open = m_host->area()->subWindowList();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.first()->widget()->windowTitle(), caption);
         QVERIFY(m_prompts->shown.isEmpty());
     }
 
@@ -307,10 +309,12 @@ private slots:
         auto *w = OpenChildWindow<TFmKhzl>();
         DataSet *customers = DMZldj().ADOQrCustomer();
         QVERIFY(customers->locate("CustomerNo", QStringLiteral("K012")));
-        QCOMPARE(customers->fieldByName("Sex")->text(), QString());
-        QCOMPARE(customers->fieldByName("ChargeType")->text(), QStringLiteral("重量"));
+        QCOMPARE(customers->fieldByName("Sex")->displayText(), QString());
+        QCOMPARE(customers->fieldByName("ChargeType")->displayText(), QStringLiteral("重量"));
         click(w, Command::Edit);
         enter(w, "Sex", QStringLiteral("男"));
+        customers->fieldByName("ChargeType")->setText(QStringLiteral("包车"));
+        QCOMPARE(customers->value("ChargeType").toInt(), 0);
         click(w, Command::Save);
         QCOMPARE(db->scalar("select Sex from Info_Customer where CustomerNo = 'K012'").toInt(), 0);
     }
@@ -464,7 +468,7 @@ private slots:
         db->execute("delete from Work_ConsignBill");
 
         click(w, Command::Add);
-        QCOMPARE(drivers->fieldByName("EmpState")->text(), QStringLiteral("在职"));
+        QCOMPARE(drivers->fieldByName("EmpState")->displayText(), QStringLiteral("在职"));
         QCOMPARE(drivers->value("TotalChargeDriver").toDouble(), 0.0);
         click(w, Command::Cancel);
 
@@ -487,7 +491,7 @@ private slots:
         enter(w, "EmployeeNO", "E1");
         click(w, Command::Save);
         QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("请输入部门！")});
-        QCOMPARE(DMZldj().ADOQrEmployee()->fieldByName("EmpState")->text(), QStringLiteral("在职"));
+        QCOMPARE(DMZldj().ADOQrEmployee()->fieldByName("EmpState")->displayText(), QStringLiteral("在职"));
         enter(w, "DeptID", QStringLiteral("车队"));
         enter(w, "Nation", QStringLiteral("回族"));
         click(w, Command::Save);
@@ -498,7 +502,7 @@ private slots:
         // A renamed department leaves the stored text, shown as empty.
         db->execute("update Info_Dept set DeptName = '运输部'");
         DMZldj().ADOQrDept()->requery();
-        QCOMPARE(DMZldj().ADOQrEmployee()->fieldByName("DeptID")->text(), QString());
+        QCOMPARE(DMZldj().ADOQrEmployee()->fieldByName("DeptID")->displayText(), QString());
         QCOMPARE(DMZldj().ADOQrEmployee()->value("DeptID").toString(), QStringLiteral("车队"));
         w->close();
         ChildWindowHost::settle();
@@ -608,8 +612,8 @@ private slots:
         QCOMPARE(vehicles->value("Handset").toString(), QStringLiteral("139001"));
         click(w, Command::Save);
         QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
-        QCOMPARE(vehicles->fieldByName("DriverID")->text(), QStringLiteral("周师傅"));
-        QCOMPARE(w->findChild<QLineEdit *>("DriverID")->text(), QStringLiteral("周师傅"));
+        QCOMPARE(vehicles->fieldByName("DriverID")->displayText(), QStringLiteral("周师傅"));
+        QCOMPARE(w->findChild<QLineEdit *>("DriverID")->displayText(), QStringLiteral("周师傅"));
 
         click(w, Command::Add);
         enter(w, "VehicleCode", QStringLiteral("浙A12345"));
@@ -627,6 +631,33 @@ private slots:
         w->pickerCodeBox()->setText(QStringLiteral("100%"));
         w->applyPickerFilter();
         QCOMPARE(vehicles->recordCount(), 1);
+    }
+
+    // Waybill lists name their consignor through the shared list: read once, refreshed when
+    // a consignor changes, empty for a deleted one.
+    void waybillsNameTheirConsignors()
+    {
+        DataSet *customers = DMZldj().ADOQrCustomer();
+        customers->open();
+        QVERIFY(customers->locate("CustomerNo", QStringLiteral("K300")));
+        const QVariant id = customers->value("CustomerID");
+        for (int i = 0; i < 3; ++i)
+            db->execute("insert into Work_SubmitBill (BillCode, CustomerID) values (:code, :id)",
+                        {{"code", QStringLiteral("T-%1").arg(i)}, {"id", id}});
+        DataSet bills(db);
+        bills.setSql("select * from Work_SubmitBill order by BillCode");
+        bills.addLookupField("CustomerName", "CustomerID", customers, "CustomerID", "CustomerName");
+        bills.open();
+        QCOMPARE(bills.value("CustomerName").toString(), QStringLiteral("王五物流"));
+        customers->edit();
+        customers->setValue("CustomerName", QStringLiteral("王五快运"));
+        QVERIFY(customers->post());
+        bills.last();
+        QCOMPARE(bills.value("CustomerName").toString(), QStringLiteral("王五快运"));
+        QVERIFY(customers->remove());
+        bills.first();
+        QCOMPARE(bills.value("CustomerName").toString(), QString());
+        db->execute("delete from Work_SubmitBill");
     }
 
     void newPropertyIsBoughtToday()
