@@ -29,7 +29,7 @@ TFmBxl::TFmBxl(QWidget *parent) : TFormMaintenance(parent)
 {
     setObjectName(QStringLiteral("FmBxl"));
     setWindowTitle(QStringLiteral("保险率"));
-    setCommands({Command::Edit, Command::Save, Command::Cancel, Command::Close});
+    setCommands({Command::Edit, Command::Save, Command::Cancel});
     DataGrid *grid = singleColumnGrid(this, GridColumn(QStringLiteral("Rate")));
     clientLayout()->addWidget(grid, 1);
     setMainDataSet(DMYwcl().ADOQrInsureRate());
@@ -51,7 +51,7 @@ TFmThfs::TFmThfs(QWidget *parent) : TFormMaintenance(parent)
 {
     setObjectName(QStringLiteral("FmThfs"));
     setWindowTitle(QStringLiteral("送货方式"));
-    setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel, Command::Close});
+    setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel});
     DataGrid *grid = singleColumnGrid(this, GridColumn(QStringLiteral("DrawType"), QStringLiteral("送货方式")));
     clientLayout()->addWidget(grid, 1);
     setMainDataSet(DMYwcl().ADOQrDrawType());
@@ -66,7 +66,7 @@ TFmYfgs::TFmYfgs(QWidget *parent) : TFormMaintenance(parent)
 {
     setObjectName(QStringLiteral("FmYfgs"));
     setWindowTitle(QStringLiteral("款项归属"));
-    setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel, Command::Close});
+    setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel});
     DataGrid *grid = singleColumnGrid(this, GridColumn(QStringLiteral("OwnName"), QStringLiteral("款项归属")));
     clientLayout()->addWidget(grid, 1);
     setMainDataSet(DMYwcl().ADOQrChargeOwn());
@@ -128,7 +128,7 @@ TFmBackCode_Org::TFmBackCode_Org(QWidget *parent) : TFormMaintenance(parent)
 {
     setObjectName(QStringLiteral("FmBackCode_Org"));
     setWindowTitle(QStringLiteral("回单反馈机构"));
-    setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel, Command::Close});
+    setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel});
     auto *organisations = new DataSet(Database::shared(), this);
     organisations->setObjectName(QStringLiteral("ADOQuery1"));
     organisations->setSql(QStringLiteral("select * from Info_BackCode_org"));

@@ -3,7 +3,7 @@
 #include "maintenance_window.h"
 
 // The windows of the business lookups, under the main window's "基本定义". Each edits its
-// rows in the grid.
+// rows in the grid and has no "关闭" of its own: the window's frame closes it.
 
 // "保险率" (Ywcl_bxl): the one insurance rate, edited and saved, never added or deleted.
 class TFmBxl : public TFormMaintenance

@@ -119,9 +119,9 @@ private slots:
         QTest::addColumn<QString>("toolBar");
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("rows");
-        const QString full = QStringLiteral("增加 修改 删除 | 保存 取消 | 关闭");
+        const QString full = QStringLiteral("增加 修改 删除 | 保存 取消");
         QTest::newRow("insurance rate") << "Ywcl_bxl" << "TFmBxl" << QStringLiteral("保险率")
-                                        << QStringLiteral("修改 | 保存 取消 | 关闭") << QStringLiteral("保险率") << 1;
+                                        << QStringLiteral("修改 | 保存 取消") << QStringLiteral("保险率") << 1;
         QTest::newRow("pickup methods") << "Ywcl_thfs" << "TFmThfs" << QStringLiteral("送货方式") << full
                                         << QStringLiteral("送货方式") << 2;
         QTest::newRow("payment owners") << "Ywcl_yfgs" << "TFmYfgs" << QStringLiteral("款项归属") << full
@@ -365,7 +365,7 @@ private slots:
         typeCurrent(w, field, text);
         if (answer >= 0)
             m_prompts->answers.enqueue(Answer(answer));
-        click(w, Command::Close);
+        w->subWindow()->close();
         ChildWindowHost::settle();
         if (answer >= 0) {
             QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("是否保存所做的修改？")});
