@@ -95,8 +95,7 @@ void TFmYfgs::deleteRecord()
     DataSet *owners = mainDataSet();
     if (!owners->isActive() || owners->isEmpty())
         return;
-    if (currentIsFixed() ||
-        usedAsFreightOwner(*owners->database(), owners->value("OwnID"))) {
+    if (currentIsFixed() || usedAsFreightOwner(*owners->database(), owners->value("OwnID"))) {
         ShowInfo(QStringLiteral("不能删除！"));
         return;
     }
