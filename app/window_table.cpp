@@ -13,6 +13,7 @@
 #include "offices_window.h"
 #include "property_window.h"
 #include "log_window.h"
+#include "lookup_windows.h"
 #include "numbering_window.h"
 #include "operators_window.h"
 #include "password_window.h"
@@ -39,6 +40,10 @@ void registerWindows()
     addChild<TFm_Info_MidClient>("Zldj_MidClient");
     addChild<Tfmwpdy>("Zldj_wpdy");
     addChild<TFmClzl>("Clgl_clzl");
+    addChild<TFmBxl>("Ywcl_bxl");
+    addChild<TFmThfs>("Ywcl_thfs");
+    addChild<TFmYfgs>("Ywcl_yfgs");
+    addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
     addModal<TFmGy>("Help_gy");
     // Designing bill templates is open to every operator, like changing one's password.
     add("Xtgl_bbmbsj", [](QWidget *mainWindow) {

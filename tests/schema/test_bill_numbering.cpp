@@ -25,7 +25,7 @@ private slots:
         QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw"), false), qPrintable(error));
         db = &m_test.db();
         db->execute("create table Bills (BillID integer primary key, BillCode varchar(64) not null, Other varchar(10))");
-        db->execute("create unique index UQ_SubmitBillCode on Bills (BillCode)");
+        db->execute("create unique index UQ_BillsCode on Bills (BillCode)");
         db->execute("create unique index UQ_Other on Bills (Other)");
     }
 
@@ -98,7 +98,7 @@ private slots:
         db->execute("insert into Bills values (2, 'T002', 'x')");
         DataSet ds(db);
         ds.setSql("select * from Bills");
-        BillNumbering::retryOnCodeCollision(ds, "UQ_SubmitBillCode", "Work_SubmitBill", "BillCode");
+        BillNumbering::retryOnCodeCollision(ds, "UQ_BillsCode", "Work_SubmitBill", "BillCode");
         ds.open();
         ds.append();
         ds.setValue("BillID", 3);
@@ -123,7 +123,7 @@ private slots:
         db->execute("insert into Bills values (10, 'S001', null)");
         DataSet ds(db);
         ds.setSql("select * from Bills");
-        BillNumbering::retryOnCodeCollision(ds, "UQ_SubmitBillCode", "Work_SubmitBill", "BillCode");
+        BillNumbering::retryOnCodeCollision(ds, "UQ_BillsCode", "Work_SubmitBill", "BillCode");
         ds.open();
         {
             TransactionScope caller(*db);

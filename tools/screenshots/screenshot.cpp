@@ -1,6 +1,7 @@
 // Renders windows of the program for the documentation over a throwaway database with two
 // operators: the login window, the main window after the login of "张三" (with a tool
-// button under the mouse), the company data, numbering and rights windows, the help window,
+// button under the mouse), the company data, numbering and rights windows, the windows of
+// the business lookups, the help window,
 // the report editor's question on closing, the question printing asks on a machine without a printer and the
 // backup's save dialog, each into <folder>/<name>.png.
 #include "application.h"
@@ -10,6 +11,7 @@
 #include "entry_form.h"
 #include "help_window.h"
 #include "login_window.h"
+#include "lookup_windows.h"
 #include "main_window.h"
 #include "numbering_window.h"
 #include "operators_window.h"
@@ -109,6 +111,22 @@ bool shootConsignors(const QString &folder)
     return saved;
 }
 
+// The business lookups with a few rows of an office's own.
+bool shootLookups(Database &db, const QString &folder)
+{
+    for (const QString &name : {QStringLiteral("自提"), QStringLiteral("送货上门"), QStringLiteral("物流站自提")})
+        db.execute(QStringLiteral("insert into Work_DrawType (DrawType) values (:n)"), {{"n", name}});
+    for (const QString &name : {QStringLiteral("上海办事处"), QStringLiteral("深圳办事处")})
+        db.execute(QStringLiteral("insert into Work_ChargeOwn (OwnName) values (:n)"), {{"n", name}});
+    for (const QString &name : {QStringLiteral("广州火车站货运处"), QStringLiteral("武汉中转站")})
+        db.execute(QStringLiteral("insert into Info_BackCode_org (BackCodeOrg) values (:n)"), {{"n", name}});
+    db.execute(QStringLiteral("update Work_InsureRate set Rate = 0.003"));
+    return shootChild<TFmBxl>(folder, QStringLiteral("insurance-rate.png")) &&
+           shootChild<TFmThfs>(folder, QStringLiteral("pickup-methods.png")) &&
+           shootChild<TFmYfgs>(folder, QStringLiteral("payment-owners.png")) &&
+           shootChild<TFmBackCode_Org>(folder, QStringLiteral("feedback-organisations.png"));
+}
+
 bool shootRights(QWidget *main, const QString &folder)
 {
     TFormUsers rights(main);
@@ -194,6 +212,7 @@ int main(int argc, char *argv[])
     session().CurrentActionAllowed = true;
     const bool shot = shootMainWindow(main, folder) && shootChild<TFmGsxx>(folder, QStringLiteral("company.png")) &&
                       shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootConsignors(folder) &&
+                      shootLookups(db, folder) &&
                       shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&

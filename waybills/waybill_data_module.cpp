@@ -1,0 +1,25 @@
+#include "waybill_data_module.h"
+
+#include "data_module.h"
+#include "dataset.h"
+
+bool ChargeOwner::isFixed(const QString &ownName) { return ownName == HeadOffice || ownName == Driver; }
+
+TDMYwcl::TDMYwcl(Database *db, QObject *parent)
+    : QObject(parent), m_db(db), m_insureRate(lookup("ADOQrInsureRate", "select * from Work_InsureRate")),
+      m_drawType(lookup("ADOQrDrawType", "select * from Work_DrawType")),
+      m_chargeOwn(lookup("ADOQrChargeOwn", "select * from Work_ChargeOwn")),
+      m_balanceType(lookup("ADOQrBalanceType", "select * from Work_BalanceType"))
+{
+    setObjectName(QStringLiteral("DMYwcl"));
+}
+
+DataSet *TDMYwcl::lookup(const char *name, const char *sql)
+{
+    auto *dataSet = new DataSet(m_db, this);
+    dataSet->setObjectName(QString::fromLatin1(name));
+    dataSet->setSql(QString::fromLatin1(sql));
+    return dataSet;
+}
+
+TDMYwcl &DMYwcl() { return dataModule<TDMYwcl>(); }
