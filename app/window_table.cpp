@@ -8,6 +8,7 @@
 #include "operators_window.h"
 #include "password_window.h"
 #include "report_editor.h"
+#include "search_window.h"
 #include "window_catalogue.h"
 
 void registerWindows()
@@ -20,6 +21,7 @@ void registerWindows()
     addChild<TFmXtrz>("Xtgl_xtrz");
     addChild<TFmBm>("Zldj_bm");
     addModal<TFmGy>("Help_gy");
+    SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.
     add("Xtgl_bbmbsj", [](QWidget *mainWindow) {
         TFormEReportEditor editor(mainWindow);
