@@ -87,6 +87,7 @@ void TFmSearch::buildLayout()
 {
     m_conditionGrid->setObjectName(QStringLiteral("DBGridSelTerm"));
     m_conditionGrid->setTitleSort(false);
+    m_conditionGrid->setFitColumnsToWidth(true);
     m_conditionGrid->setDataSet(m_conditions);
     const QStringList operators{"=", ">", "<", "<>", ">=", "<=", "like"};
     m_conditionGrid->setColumns({GridColumn(JoinField, {}, 60).withPickList({And, QStringLiteral("或者")}).withPickOnly(),
