@@ -4,7 +4,9 @@
 #include "record_filter.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace SearchFields {
 

@@ -146,6 +146,8 @@ TQelButton *TFmSearch::addButton(const QString &caption, const QString &objectNa
     auto *button = new TQelButton(caption);
     button->setObjectName(objectName);
     button->setFixedSize(75, 25);
+    // Enter in a condition cell ends the edit; it must not click a button as well.
+    button->setAutoDefault(false);
     if (command)
         connect(button, &QAbstractButton::clicked, this, [this, command] { guarded([&] { (this->*command)(); }); });
     m_buttons << button;

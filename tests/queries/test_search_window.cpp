@@ -17,6 +17,7 @@
 
 #include "test_main.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QTimer>
@@ -148,7 +149,15 @@ private slots:
         QTest::keyClick(grid, Qt::Key_A);
         QVERIFY(!grid->indexWidget(grid->currentIndex()));
         QCOMPARE(cell(0, Col::FieldColumn), QString());
-        setCell(0, Col::FieldColumn, QStringLiteral("名称"));
+        // They are picked from a list that takes no typing and starts with nothing chosen.
+        grid->edit(grid->currentIndex());
+        auto *picker = qobject_cast<QComboBox *>(grid->indexWidget(grid->currentIndex()));
+        QVERIFY(picker);
+        QVERIFY(!picker->isEditable());
+        QCOMPARE(picker->currentIndex(), -1);
+        picker->setCurrentIndex(picker->findText(QStringLiteral("名称")));
+        grid->finishEditing(true);
+        QCOMPARE(cell(0, Col::FieldColumn), QStringLiteral("名称"));
         QCOMPARE(cell(0, Col::ValueColumn), QStringLiteral(" "));
         // Entering another column fills the operator; the first row has no join.
         enter(0, Col::ValueColumn);
