@@ -3,8 +3,8 @@
 // search window's own path (SearchFilter), the matches shown in a DataGrid and read to the
 // end. Timed against the database's shell running the same statement with the same WHERE
 // clause in the same run. Each database is measured in a child process of its own, so that
-// its peak memory is its own. The table comes from bench_waybill_grid (run it first for
-// PostgreSQL); the SQLite file is made here when it is missing.
+// its peak memory is its own. The table is bench_waybill_grid's: the SQLite file is made
+// when it is missing and copied to PostgreSQL when the server lacks it.
 #include "data_grid.h"
 #include "dataset.h"
 #include "native_readers.h"
@@ -80,9 +80,37 @@ ConnectionSettings settingsFor(const QString &kind, const QString &file)
     return s;
 }
 
+// As the program knows its tables: PostgreSQL's lower-case names spelled as the schema spells them.
+void openDatabase(Database &db, const QString &kind, const QString &file)
+{
+    db.open(settingsFor(kind, file));
+    db.registerTables({WaybillGenerator::tableShape(kTable)});
+}
+
 bool hasRows(Database &db, qint64 rows)
 {
     return db.tableExists(kTable) && db.scalar("select count(*) from " + kTable).toLongLong() == rows;
+}
+
+// The same rows on PostgreSQL, copied from the SQLite file unless they are there already.
+void preparePostgres(const QString &file, qint64 rows)
+{
+    {
+        ConnectionSettings admin = settingsFor("postgresql", file);
+        admin.database = QStringLiteral("postgres");
+        Database db;
+        db.open(admin);
+        if (!db.scalar("select 1 from pg_database where datname = :d", {{"d", kPgDatabase}}).isValid())
+            db.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(kPgDatabase));
+    }
+    Database db;
+    openDatabase(db, "postgresql", file);
+    if (hasRows(db, rows))
+        return;
+    db.execute(QStringLiteral("drop table if exists %1").arg(kTable));
+    for (const QString &sql : WaybillGenerator::tableShape(kTable).createStatements(db.dialect()))
+        db.execute(sql);
+    NativeReaders::copyTable(file, pgTarget(), kTable);
 }
 
 QString quoted(QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; }
@@ -91,9 +119,10 @@ QString quoted(QString text) { return u'\'' + text.replace(u'\'', QStringLiteral
 // for the shell.
 QString shellStatement(Database &db, DataSet &list)
 {
-    const std::optional<SqlCondition> condition = SearchFilter(list).sqlCondition(kTerms);
+    QString refusal;
+    const std::optional<SqlCondition> condition = SearchFilter(list).sqlCondition(kTerms, &refusal);
     if (!condition)
-        qFatal("the search would not run in SQL");
+        qFatal("the search would not run in SQL: %s", qPrintable(refusal));
     const bool folded = db.kind() == SqlDialect::Kind::PostgreSQL;
     SqlParams params;
     QString where = condition->toSql(db.dialect(), [&](const QString &field) {
@@ -116,7 +145,7 @@ QString shellStatement(Database &db, DataSet &list)
 int measureSearch(const QString &kind, const QString &file, qint64 rows)
 {
     Database db;
-    db.open(settingsFor(kind, file));
+    openDatabase(db, kind, file);
     DataSet list(&db);
     list.setSql(kStatement);
     DataGrid grid;
@@ -170,12 +199,13 @@ void printFigures(const QString &title, const QString &shell, double shellSecond
                 static_cast<long long>(f.matches), f.allMatches, limit, qPrintable(verdict(f.allMatches, limit)));
     std::printf("| peak memory per row of the table | %.0f B | ≤ %.0f B (SQLite file per row) | %s |\n", f.bytesPerRow,
                 fileBytesPerRow, qPrintable(verdict(f.bytesPerRow, fileBytesPerRow)));
+    std::fflush(stdout);
 }
 
 QString statementFor(const QString &kind, const QString &file)
 {
     Database db;
-    db.open(settingsFor(kind, file));
+    openDatabase(db, kind, file);
     DataSet list(&db);
     list.setSql(kStatement);
     list.open();
@@ -203,7 +233,7 @@ int main(int argc, char **argv)
 
     {
         Database db;
-        db.open(settingsFor("sqlite", file));
+        openDatabase(db, "sqlite", file);
         if (!hasRows(db, rows)) {
             std::printf("generating %lld rows ...\n", static_cast<long long>(rows));
             std::fflush(stdout);
@@ -221,15 +251,7 @@ int main(int argc, char **argv)
 
     if (qEnvironmentVariableIsEmpty("TEST_PG_HOST"))
         return 0;
-    {
-        Database db;
-        db.open(settingsFor("postgresql", file));
-        if (!hasRows(db, rows)) {
-            std::printf("\nPostgreSQL: the table of %lld rows is missing (bench_waybill_grid makes it)\n",
-                        static_cast<long long>(rows));
-            return 0;
-        }
-    }
+    preparePostgres(file, rows);
     const QString pgSql = statementFor("postgresql", file);
     NativeReaders::psql(pgTarget(), pgSql);
     const double psql = NativeReaders::psql(pgTarget(), pgSql);
