@@ -19,6 +19,7 @@
 #include "password_window.h"
 #include "report_editor.h"
 #include "vehicle_file_window.h"
+#include "search_window.h"
 #include "window_catalogue.h"
 
 void registerWindows()
@@ -45,6 +46,7 @@ void registerWindows()
     addChild<TFmYfgs>("Ywcl_yfgs");
     addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
     addModal<TFmGy>("Help_gy");
+    SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.
     add("Xtgl_bbmbsj", [](QWidget *mainWindow) {
         TFormEReportEditor editor(mainWindow);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs the grid benchmark on SQLite and on a throwaway PostgreSQL, for the row counts
-# given (default 100,000 and 1,000,000); the SQLite files are kept in /tmp.
+# Runs the grid and search benchmarks on SQLite and on a throwaway PostgreSQL, for the row
+# counts given (default 100,000 and 1,000,000); the SQLite files are kept in /tmp.
 set -euo pipefail
 BUILD=${BUILD:-build}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/throwaway-postgres.sh"
 for n in "${@:-100000 1000000}"; do
   "$ROOT/$BUILD/bench/bench_waybill_grid" --rows $n
+  "$ROOT/$BUILD/bench/bench_search" --rows $n
 done

@@ -220,6 +220,18 @@ void DataGrid::setReadOnly(bool readOnly) { m_model->setReadOnly(readOnly); }
 
 bool DataGrid::isReadOnly() const { return m_model->isReadOnly(); }
 
+void DataGrid::finishEditing(bool commit)
+{
+    const QModelIndex current = currentIndex();
+    QWidget *editor = current.isValid() ? indexWidget(current) : nullptr;
+    if (!editor)
+        return;
+    QAbstractItemDelegate *delegate = itemDelegateForIndex(current);
+    if (commit)
+        emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void DataGrid::setFitColumnsToWidth(bool on)
 {
     m_fitColumns = on;

@@ -60,6 +60,8 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // Closes an open cell editor, writing its text to the field first when `commit`.
+    void finishEditing(bool commit);
     // A title click sorts the data set by the column's field (on by default); windows
     // that sort themselves turn it off and handle titleClicked.
     void setTitleSort(bool on) { m_titleSort = on; }

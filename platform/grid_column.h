@@ -37,6 +37,8 @@ struct GridColumn
     GridColumn &withReadOnly(bool on = true) { readOnly = on; return *this; }
     GridColumn &withVisible(bool on) { visible = on; return *this; }
     GridColumn &withPickList(const QStringList &items) { pickList = items; return *this; }
+    // The cell takes only a text of the pick list: nothing can be typed into it.
+    GridColumn &withPickOnly(bool on = true) { pickOnly = on; return *this; }
     GridColumn &withEditButton(bool on = true) { editButton = on; return *this; }
     GridColumn &withCheckBox(bool on = true) { checkBox = on; return *this; }
 
@@ -50,6 +52,7 @@ struct GridColumn
     bool visible = true;
     GridFooter footer;
     QStringList pickList;    // the cell editor offers these texts
+    bool pickOnly = false;   // the pick list's texts only, no typing
     bool editButton = false; // the cell editor shows "…", which emits DataGrid::editButtonClicked
     bool checkBox = false;   // a check box, ticked while the value is true; a toggle writes 1 or 0
 };

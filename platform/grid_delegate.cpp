@@ -40,7 +40,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     if (column.pickList.isEmpty() || !m_model->isEditable(index.column()))
         return createTextEditor(parent, index.column());
     auto *combo = new QComboBox(parent);
-    combo->setEditable(true);
+    combo->setEditable(!column.pickOnly);
     combo->addItems(column.pickList);
     return combo;
 }
@@ -71,7 +71,10 @@ QWidget *GridDelegate::createTextEditor(QWidget *parent, int column) const
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QString text = index.data(Qt::EditRole).toString();
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (combo && !combo->isEditable())
+        combo->setCurrentIndex(combo->findText(text)); // none chosen yet: no item, not the first
+    else if (combo)
         combo->setCurrentText(text);
     else if (auto *edit = qobject_cast<QLineEdit *>(editor))
         edit->setText(text);

@@ -1,9 +1,10 @@
 // Renders windows of the program for the documentation over a throwaway database with two
 // operators: the login window, the main window after the login of "张三" (with a tool
-// button under the mouse), the company data, numbering and rights windows, the windows of
-// the business lookups, the help window,
-// the report editor's question on closing, the question printing asks on a machine without a printer and the
-// backup's save dialog, each into <folder>/<name>.png.
+// button under the mouse), the company data, numbering and rights windows, the consignor
+// window with both tabs, the windows of the business lookups, the help window, the report
+// editor's question on closing, the question printing asks on a machine without a printer,
+// the backup's save dialog and the search window with two conditions, each into
+// <folder>/<name>.png.
 #include "application.h"
 #include "communion.h"
 #include "company_window.h"
@@ -21,6 +22,7 @@
 #include "report_editor.h"
 #include "report_model.h"
 #include "schema.h"
+#include "search_window.h"
 #include "session.h"
 
 #include <QDate>
@@ -183,6 +185,59 @@ bool shootReportEditorClosing(const QString &folder)
     editor.show();
     return shootModal(folder, QStringLiteral("report-editor-closing.png"), [&editor] { editor.close(); });
 }
+// A few waybills in memory, searched with two conditions as a clerk enters them.
+bool shootSearch(QWidget *main, const QString &folder)
+{
+    MemTable waybills;
+    struct Column
+    {
+        const char *name;
+        FieldType type;
+        const char *label;
+        const char *format;
+    };
+    const QList<Column> columns = {
+        {"BillCode", FieldType::String, "托运单号", ""},  {"SubmitDate", FieldType::DateTime, "托运日期", "yyyy-mm-dd"},
+        {"SimpleCustomer", FieldType::String, "托运人简称", ""}, {"SimpleDrawMan", FieldType::String, "收货人", ""},
+        {"GoodsName", FieldType::String, "货物名称", ""},  {"Amount", FieldType::Integer, "件数", ""},
+        {"Weight", FieldType::Float, "重量", "0.00"},     {"ShipCharge", FieldType::Float, "运费", "0.00"},
+        {"TotalCharge", FieldType::Float, "合计", "0.00"}, {"BalanceType", FieldType::String, "结算方式", ""},
+        {"SimpleAddress", FieldType::String, "到站", ""}, {"Remark", FieldType::String, "备注", ""}};
+    for (const Column &c : columns) {
+        Field *f = waybills.addField(QString::fromLatin1(c.name), c.type);
+        f->setDisplayLabel(QString::fromUtf8(c.label));
+        f->displayFormat = QString::fromLatin1(c.format);
+    }
+    waybills.open();
+    const QList<QVariantList> rows = {
+        {"TY00000121", QDateTime(QDate(2025, 3, 3), QTime(9, 12)), "华南服装", "张伟", "服装", 20, 350.0, 525.0, 545.0, "已付", "北京市朝阳区", "轻拿轻放"},
+        {"TY00000122", QDateTime(QDate(2025, 3, 3), QTime(10, 40)), "鹏程电子", "王芳", "电子产品", 8, 86.5, 173.0, 193.0, "未付", "上海市浦东新区", ""},
+        {"TY00000123", QDateTime(QDate(2025, 3, 4), QTime(8, 5)), "华南服装", "李娜", "服装", 45, 812.0, 1218.0, 1238.0, "货到付款", "武汉市江汉区", "加急"},
+        {"TY00000124", QDateTime(QDate(2025, 3, 4), QTime(15, 30)), "顺德家电", "刘洋", "家用电器", 12, 640.0, 960.0, 980.0, "已付", "成都市武侯区", ""},
+        {"TY00000125", QDateTime(QDate(2025, 3, 5), QTime(11, 20)), "华南服装", "陈静", "服装", 6, 95.0, 142.5, 162.5, "未付", "长沙市岳麓区", "需送货上门"},
+        {"TY00000126", QDateTime(QDate(2025, 3, 5), QTime(16, 45)), "华南服装", "杨磊", "服装", 30, 420.0, 630.0, 650.0, "已付", "郑州市金水区", ""}};
+    for (const QVariantList &row : rows) {
+        waybills.append();
+        for (int i = 0; i < row.size(); ++i)
+            waybills.field(i)->setValue(row[i]);
+        waybills.post();
+    }
+    TFmSearch search(main);
+    search.setWindowTitle(QStringLiteral("接单登记综合查询"));
+    search.setPrintTitle(QStringLiteral("接单登记"));
+    search.SetSearchDataSet(&waybills);
+    MemTable *conditions = search.conditions();
+    conditions->setValue(QStringLiteral("FieldName"), QStringLiteral("托运人简称"));
+    conditions->setValue(QStringLiteral("YSF"), QStringLiteral("like"));
+    conditions->setValue(QStringLiteral("NL"), QStringLiteral("华南"));
+    search.addCondition();
+    conditions->setValue(QStringLiteral("LJF"), QStringLiteral("并且"));
+    conditions->setValue(QStringLiteral("FieldName"), QStringLiteral("重量"));
+    conditions->setValue(QStringLiteral("YSF"), QStringLiteral(">"));
+    conditions->setValue(QStringLiteral("NL"), QStringLiteral("100"));
+    search.runSearch();
+    return save(search, folder, QStringLiteral("search-window.png"));
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -216,6 +271,6 @@ int main(int argc, char *argv[])
                       shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
-                      shootBackupSaveDialog(&main, folder, scratch.path());
+                      shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder);
     return shot ? 0 : 1;
 }

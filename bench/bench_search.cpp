@@ -1,0 +1,261 @@
+// The search window's conditions on the waybill-shaped table of N rows: a fragment of the
+// bill code ("like") and a month of submission dates, put on the list's DataSet through the
+// search window's own path (SearchFilter), the matches shown in a DataGrid and read to the
+// end. Timed against the database's shell running the same statement with the same WHERE
+// clause in the same run. Each database is measured in a child process of its own, so that
+// its peak memory is its own. The table is bench_waybill_grid's: the SQLite file is made
+// when it is missing and copied to PostgreSQL when the server lacks it.
+#include "data_grid.h"
+#include "dataset.h"
+#include "native_readers.h"
+#include "search_filter.h"
+#include "waybill_generator.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kTable = QStringLiteral("bench_SubmitBill");
+const QString kStatement = QStringLiteral("select * from bench_SubmitBill order by BillCode");
+const QString kPgDatabase = QStringLiteral("freight_bench");
+
+// The conditions as a clerk enters them: labels are the column names (the table has no description).
+const QList<SearchTerm> kTerms = {{{}, "BillCode", "like", "0012"},
+                                  {QStringLiteral("并且"), "SubmitDate", ">=", "2025-03-01"},
+                                  {QStringLiteral("并且"), "SubmitDate", "<=", "2025-03-31"}};
+
+struct SearchFigures
+{
+    double firstScreen = 0;
+    double allMatches = 0;
+    double bytesPerRow = 0;
+    qint64 matches = 0;
+};
+
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+template <typename F> double seconds(F &&work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e9;
+}
+
+NativeReaders::PgTarget pgTarget()
+{
+    return {qEnvironmentVariable("TEST_PG_HOST"), qEnvironmentVariableIntValue("TEST_PG_PORT"),
+            qEnvironmentVariable("TEST_PG_USER", QStringLiteral("postgres")), kPgDatabase};
+}
+
+ConnectionSettings settingsFor(const QString &kind, const QString &file)
+{
+    ConnectionSettings s;
+    if (kind == u"sqlite") {
+        s.file = file;
+        return s;
+    }
+    const NativeReaders::PgTarget pg = pgTarget();
+    s.kind = SqlDialect::Kind::PostgreSQL;
+    s.host = pg.host;
+    s.port = pg.port;
+    s.user = pg.user;
+    s.database = pg.database;
+    return s;
+}
+
+// As the program knows its tables: PostgreSQL's lower-case names spelled as the schema spells them.
+void openDatabase(Database &db, const QString &kind, const QString &file)
+{
+    db.open(settingsFor(kind, file));
+    db.registerTables({WaybillGenerator::tableShape(kTable)});
+}
+
+bool hasRows(Database &db, qint64 rows)
+{
+    return db.tableExists(kTable) && db.scalar("select count(*) from " + kTable).toLongLong() == rows;
+}
+
+// The same rows on PostgreSQL, copied from the SQLite file unless they are there already.
+void preparePostgres(const QString &file, qint64 rows)
+{
+    {
+        ConnectionSettings admin = settingsFor("postgresql", file);
+        admin.database = QStringLiteral("postgres");
+        Database db;
+        db.open(admin);
+        if (!db.scalar("select 1 from pg_database where datname = :d", {{"d", kPgDatabase}}).isValid())
+            db.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(kPgDatabase));
+    }
+    Database db;
+    openDatabase(db, "postgresql", file);
+    if (hasRows(db, rows))
+        return;
+    db.execute(QStringLiteral("drop table if exists %1").arg(kTable));
+    for (const QString &sql : WaybillGenerator::tableShape(kTable).createStatements(db.dialect()))
+        db.execute(sql);
+    NativeReaders::copyTable(file, pgTarget(), kTable);
+}
+
+QString quoted(QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+// The statement the list runs for the search, its bound values written in as literals
+// for the shell.
+QString shellStatement(Database &db, DataSet &list)
+{
+    QString refusal;
+    const std::optional<SqlCondition> condition = SearchFilter(list).sqlCondition(kTerms, &refusal);
+    if (!condition)
+        qFatal("the search would not run in SQL: %s", qPrintable(refusal));
+    const bool folded = db.kind() == SqlDialect::Kind::PostgreSQL;
+    SqlParams params;
+    QString where = condition->toSql(db.dialect(), [&](const QString &field) {
+        return SqlCondition::Column{QStringLiteral("q.\"%1\"").arg(folded ? field.toLower() : field),
+                                    list.fieldByName(field)->type()};
+    }, params);
+    QStringList names = params.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &name : names) {
+        const QVariant v = params.value(name);
+        const QString literal = v.typeId() == QMetaType::QDateTime ? quoted(RowCodec::dateTimeText(v.toDateTime()))
+                                : v.typeId() == QMetaType::QString ? quoted(v.toString())
+                                                                   : v.toString();
+        where.replace(u':' + name, literal);
+    }
+    return QStringLiteral("select * from (\n%1\n) q where %2").arg(kStatement, where);
+}
+
+// The child process: the list as a window shows it, then the search.
+int measureSearch(const QString &kind, const QString &file, qint64 rows)
+{
+    Database db;
+    openDatabase(db, kind, file);
+    DataSet list(&db);
+    list.setSql(kStatement);
+    DataGrid grid;
+    grid.resize(1280, 800);
+    list.open();
+    grid.setDataSet(&list);
+    grid.show();
+    grid.grab();
+    const long baseline = peakKilobytes();
+    SearchFilter search(list);
+    SearchFigures f;
+    f.firstScreen = seconds([&] {
+        if (search.apply(kTerms))
+            qFatal("the search was refused");
+        grid.grab();
+    });
+    f.allMatches = f.firstScreen + seconds([&] {
+        list.fetchAll();
+        QCoreApplication::processEvents();
+    });
+    f.matches = list.recordCount();
+    f.bytesPerRow = (peakKilobytes() - baseline) * 1024.0 / double(rows);
+    std::printf("RESULT %f %f %f %lld\n", f.firstScreen, f.allMatches, f.bytesPerRow, static_cast<long long>(f.matches));
+    return f.matches > 0 ? 0 : 1;
+}
+
+SearchFigures runChild(const QString &kind, const QString &file, qint64 rows)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--rows", QString::number(rows), "--file", file, "--child", kind});
+    child.waitForFinished(-1);
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (words.size() < 5 || words[0] != "RESULT")
+        qFatal("the %s search did not report its figures", qPrintable(kind));
+    return {words[1].toDouble(), words[2].toDouble(), words[3].toDouble(), words[4].toLongLong()};
+}
+
+void printFigures(const QString &title, const QString &shell, double shellSeconds, const SearchFigures &f,
+                  double fileBytesPerRow)
+{
+    const auto verdict = [](double value, double limit) {
+        return value <= limit ? QStringLiteral("met") : QStringLiteral("MISSED by %1×").arg(value / limit, 0, 'f', 2);
+    };
+    const double limit = shellSeconds * 1.5;
+    std::printf("\n%s\n\n| measure | value | target | verdict |\n|---|---|---|---|\n", qPrintable(title));
+    std::printf("| %s, same WHERE clause, to /dev/null | %.3f s | | |\n", qPrintable(shell), shellSeconds);
+    std::printf("| search applied, first screen of matches | %.3f s | | |\n", f.firstScreen);
+    std::printf("| search applied, all %lld matches read | %.3f s | ≤ %.3f s (1.5 × shell) | %s |\n",
+                static_cast<long long>(f.matches), f.allMatches, limit, qPrintable(verdict(f.allMatches, limit)));
+    std::printf("| peak memory per row of the table | %.0f B | ≤ %.0f B (SQLite file per row) | %s |\n", f.bytesPerRow,
+                fileBytesPerRow, qPrintable(verdict(f.bytesPerRow, fileBytesPerRow)));
+    std::fflush(stdout);
+}
+
+QString statementFor(const QString &kind, const QString &file)
+{
+    Database db;
+    openDatabase(db, kind, file);
+    DataSet list(&db);
+    list.setSql(kStatement);
+    list.open();
+    return shellStatement(db, list);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({"rows", "Number of waybill rows.", "n", "1000000"});
+    parser.addOption({"file", "SQLite file to use (kept between runs).", "path"});
+    parser.addOption({"child", "Measure the search on one database (internal).", "sqlite|postgresql"});
+    parser.addHelpOption();
+    parser.process(app);
+    const qint64 rows = parser.value("rows").toLongLong();
+    const QString file = parser.isSet("file") ? parser.value("file")
+                                              : QDir::tempPath() + QStringLiteral("/freight-bench-%1.db").arg(rows);
+    if (parser.isSet("child"))
+        return measureSearch(parser.value("child"), file, rows);
+
+    {
+        Database db;
+        openDatabase(db, "sqlite", file);
+        if (!hasRows(db, rows)) {
+            std::printf("generating %lld rows ...\n", static_cast<long long>(rows));
+            std::fflush(stdout);
+            WaybillGenerator::fill(db, kTable, rows);
+        }
+    }
+    const double fileBytesPerRow = double(QFileInfo(file).size()) / double(rows);
+
+    const QString sqliteSql = statementFor("sqlite", file);
+    std::printf("statement: %s\n", qPrintable(QString(sqliteSql).replace(u'\n', u' ')));
+    NativeReaders::sqliteShell(file, sqliteSql); // warms the page cache for both alike
+    const double sqliteShell = NativeReaders::sqliteShell(file, sqliteSql);
+    printFigures(QStringLiteral("SQLite, %L1 rows").arg(rows), "sqlite3 shell", sqliteShell,
+                 runChild("sqlite", file, rows), fileBytesPerRow);
+
+    if (qEnvironmentVariableIsEmpty("TEST_PG_HOST"))
+        return 0;
+    preparePostgres(file, rows);
+    const QString pgSql = statementFor("postgresql", file);
+    NativeReaders::psql(pgTarget(), pgSql);
+    const double psql = NativeReaders::psql(pgTarget(), pgSql);
+    printFigures(QStringLiteral("PostgreSQL, %L1 rows").arg(rows), "psql", psql, runChild("postgresql", file, rows),
+                 fileBytesPerRow);
+    return 0;
+}
