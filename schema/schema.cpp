@@ -1,6 +1,6 @@
 #include "schema.h"
 
-QList<TableDef> allTables() { return systemTables() + masterDataTables(); }
+QList<TableDef> allTables() { return systemTables() + masterDataTables() + vehicleTables(); }
 
 namespace Schema {
 

@@ -17,6 +17,7 @@ QList<TableDef> allTables();
 QList<TableDef> systemTables();
 void insertSystemRows(Database &db, const NewDatabaseOptions &options);
 QList<TableDef> masterDataTables();
+QList<TableDef> vehicleTables();
 
 namespace Schema {
 // The marks of the program's own databases, by which they and their backups are told
