@@ -45,12 +45,20 @@ public:
         return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S',%1) = strftime('%Y-%m-%d %H:%M:%S',%2)").arg(a, b);
     }
     QString roundedToCents(const QString &e) const override { return QStringLiteral("round(%1, 2)").arg(e); }
+    // SQLite carries a day that the target month lacks over into the next month; the last
+    // day of the month is meant, as on the other servers (29 February + 1 year: 28 February).
     QString dateAdd(const QString &part, const QString &count, const QString &date) const override
     {
         int mult = 1;
         const QString unit = canonicalUnit(part, &mult);
-        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S',%1,((%2)*%3) || ' %4s')")
-            .arg(date, count, QString::number(mult), unit);
+        if (unit != QLatin1String("month") && unit != QLatin1String("year"))
+            return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S',%1,((%2)*%3) || ' %4s')")
+                .arg(date, count, QString::number(mult), unit);
+        const QString months = QStringLiteral("((%1)*%2)").arg(count).arg(unit == QLatin1String("year") ? 12 * mult : mult);
+        return QStringLiteral("min(strftime('%Y-%m-%d %H:%M:%S',%1,%2 || ' months'),"
+                              "strftime('%Y-%m-%d',%1,'start of month',(%2+1) || ' months','-1 day')"
+                              " || strftime(' %H:%M:%S',%1))")
+            .arg(date, months);
     }
     // Built without ICU, SQLite's lower() folds A-Z only.
     QString caseFolded(const QString &e) const override { return QStringLiteral("lower(%1)").arg(e); }

@@ -1,6 +1,6 @@
 #include "schema.h"
 
-QList<TableDef> allTables() { return systemTables() + masterDataTables() + waybillTables(); }
+QList<TableDef> allTables() { return systemTables() + masterDataTables() + waybillTables() + vehicleTables(); }
 
 namespace Schema {
 

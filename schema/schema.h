@@ -19,6 +19,7 @@ void insertSystemRows(Database &db, const NewDatabaseOptions &options);
 QList<TableDef> masterDataTables();
 QList<TableDef> waybillTables();
 void insertWaybillRows(Database &db);
+QList<TableDef> vehicleTables();
 
 namespace Schema {
 // The marks of the program's own databases, by which they and their backups are told

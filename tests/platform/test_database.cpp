@@ -76,6 +76,11 @@ private slots:
         QTest::newRow("mm back") << "mm" << -2 << QDate(2026, 1, 10) << QDateTime(QDate(2025, 11, 10), QTime(0, 0));
         QTest::newRow("day") << "day" << 30 << QDate(2026, 12, 13) << QDateTime(QDate(2027, 1, 12), QTime(0, 0));
         QTest::newRow("quarter") << "quarter" << 1 << QDate(2026, 2, 1) << QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+        QTest::newRow("year from 29 February") << "year" << 1 << QDate(2024, 2, 29) << QDateTime(QDate(2025, 2, 28), QTime(0, 0));
+        QTest::newRow("years to 29 February") << "yy" << 4 << QDate(2020, 2, 29) << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+        QTest::newRow("month into a shorter one") << "month" << 1 << QDate(2024, 1, 31) << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+        QTest::newRow("months back into a shorter one") << "mm" << -3 << QDate(2025, 5, 31) << QDateTime(QDate(2025, 2, 28), QTime(0, 0));
+        QTest::newRow("quarter into February") << "q" << 1 << QDate(2025, 11, 30) << QDateTime(QDate(2026, 2, 28), QTime(0, 0));
     }
     void dateAdd()
     {
