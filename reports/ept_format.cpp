@@ -201,8 +201,8 @@ private:
     {
         const QByteArrayView signature = r.bytes(2, "signature");
         if (r.ok() && qFromLittleEndian<quint16>(signature.data()) != Signature) {
-            r.fail(0, "signature",
-                   QStringLiteral("%1 instead of 55 AA").arg(QString::fromLatin1(signature.toByteArray().toHex(' ').toUpper())));
+            const QString found = QString::fromLatin1(signature.toByteArray().toHex(' ').toUpper());
+            r.fail(0, "signature", QStringLiteral("%1 instead of 55 AA").arg(found));
         }
         f.orientation = r.u8("orientation");
         if (f.orientation > 1)
@@ -304,7 +304,8 @@ private:
             const qsizetype at = r.pos();
             const CellRef ref = readRef(r, "MergedCells");
             if (r.ok() && !refersToCell(ref))
-                r.fail(at, "MergedCells", QStringLiteral("entry %1, %2, is no cell of the report").arg(i).arg(describe(ref)));
+                r.fail(at, "MergedCells",
+                       QStringLiteral("entry %1, %2, is no cell of the report").arg(i).arg(describe(ref)));
             c.merged.append(ref);
         }
         m_offsets.push_back(offsets);
@@ -344,7 +345,8 @@ private:
                     const CellRef &m = c.merged[j];
                     const qsizetype entryAt = at.merged + 8 * j;
                     const auto entryFault = [&](const QString &what) {
-                        r.fail(entryAt, "MergedCells", QStringLiteral("entry %1, %2, %3").arg(j).arg(describe(m), what));
+                        r.fail(entryAt, "MergedCells",
+                               QStringLiteral("entry %1, %2, %3").arg(j).arg(describe(m), what));
                     };
                     if (cellAt(m).owner != self)
                         entryFault(QStringLiteral("does not name this cell as its owner"));

@@ -141,7 +141,7 @@ void TReportControl::Relayout()
             width += cell->Width();
         }
         const qint64 left = line->m_cells.empty() ? m_marginsPx.left() : line->m_cells.front()->Left();
-        line->m_lineRect = rectFromEdges(int(left), line->m_top, saturated(left + width),
+        line->m_lineRect = rectFromEdges(saturated(left), line->m_top, saturated(left + width),
                                          saturated(line->m_top + qint64(line->Height())));
         top += line->Height();
 
@@ -164,7 +164,7 @@ void TReportControl::InvalidateLogical(const QRect &rect)
 {
     const double scale = m_zoom / 100.0;
     const auto device = [scale](int v, double (*round)(double)) {
-        return saturated(qint64(std::clamp(round(v * scale), -double(MaxLayoutExtent), double(MaxLayoutExtent))));
+        return int(std::clamp(round(v * scale), -double(MaxLayoutExtent), double(MaxLayoutExtent)));
     };
     update(rectFromEdges(device(rect.x(), std::floor), device(rect.y(), std::floor),
                          device(rightEdge(rect), std::ceil) + 1, device(bottomEdge(rect), std::ceil) + 1));

@@ -71,6 +71,24 @@ ept::Edges edgesOf(const QRect &r)
     return {r.x(), r.y(), rightEdge(r), bottomEdge(r)};
 }
 
+// Why lines measured for a file cannot be laid out within the bound; empty when they can.
+QString beyondLayoutBound(const std::vector<std::unique_ptr<TReportLine>> &lines, const ept::File &f)
+{
+    qint64 bottom = f.marginsPx[1];
+    for (size_t l = 0; l < lines.size(); ++l) {
+        bottom += lines[l]->Height();
+        if (bottom > MaxLayoutExtent) {
+            return QStringLiteral("line %1 at offset %2: its bottom would be at %3 pixels, beyond the %4 "
+                                  "in which a report can be laid out")
+                .arg(l)
+                .arg(ept::lineRecordOffset(f, qsizetype(l)))
+                .arg(bottom)
+                .arg(MaxLayoutExtent);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int roundHalfUp(double x)
@@ -376,18 +394,8 @@ bool TReportControl::LoadFromData(QByteArrayView data, QString *error, QString *
     EndCellEdit();
     Lines lines = buildLines(f);
     measureLoadedLines(lines);
-    qint64 bottom = f.marginsPx[1];
-    for (size_t l = 0; l < lines.size(); ++l) {
-        bottom += lines[l]->Height();
-        if (bottom > MaxLayoutExtent) {
-            return refuse(QStringLiteral("line %1 at offset %2: its bottom would be at %3 pixels, beyond the %4 "
-                                         "in which a report can be laid out")
-                              .arg(l)
-                              .arg(ept::lineRecordOffset(f, qsizetype(l)))
-                              .arg(bottom)
-                              .arg(MaxLayoutExtent));
-        }
-    }
+    if (const QString overflow = beyondLayoutBound(lines, f); !overflow.isEmpty())
+        return refuse(overflow);
 
     m_pageLayout.setOrientation(f.orientation ? QPageLayout::Landscape : QPageLayout::Portrait);
     ClearSelection();
