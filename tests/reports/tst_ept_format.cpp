@@ -691,26 +691,27 @@ void TestEptFormat::refusalSaysWhichFieldAndWhere_data()
             putInt32(b, offset, value);
         return b;
     };
-    QTest::newRow("signature") << QByteArray("PK\x03\x04 not a template") << QStringLiteral("signature at offset 0: 50 4B instead of 55 AA");
-    QTest::newRow("file ends in a record")
-        << base.left(849) << QStringLiteral("line 1, cell 1, MergedCells count at offset %1: the file ends after 849 bytes").arg(Cell11 + 172);
-    QTest::newRow("width above the limit")
-        << patched({{Cell11 + 12, 40000}}) << QStringLiteral("line 1, cell 1, Width at offset %1: 40000 is above 32767").arg(Cell11 + 12);
-    QTest::newRow("negative user height")
-        << patched({{Line1 + 8, -22}}) << QStringLiteral("line 1, UserHeight at offset %1: -22 is below 0").arg(Line1 + 8);
+    const auto row = [](const char *name, const QByteArray &file, const char *field, int offset, const char *problem) {
+        QTest::newRow(name) << file
+                            << QStringLiteral("%1 at offset %2: %3").arg(QLatin1String(field)).arg(offset).arg(QLatin1String(problem));
+    };
+    row("signature", "PK\x03\x04 not a template", "signature", 0, "50 4B instead of 55 AA");
+    row("file ends in a record", base.left(849), "line 1, cell 1, MergedCells count", Cell11 + 172,
+        "the file ends after 849 bytes");
+    row("width above the limit", patched({{Cell11 + 12, 40000}}), "line 1, cell 1, Width", Cell11 + 12,
+        "40000 is above 32767");
+    row("negative user height", patched({{Line1 + 8, -22}}), "line 1, UserHeight", Line1 + 8, "-22 is below 0");
     QByteArray notBoolean = base;
     notBoolean[Cell01 + 65] = 2;
-    QTest::newRow("border flag neither 0 nor 1")
-        << notBoolean << QStringLiteral("line 0, cell 1, TopLine at offset %1: 2 is neither 0 nor 1").arg(Cell01 + 65);
-    QTest::newRow("font height")
-        << patched({{Cell10 + 104, -1001}}) << QStringLiteral("line 1, cell 0, Font.lfHeight at offset %1: -1001 is below -1000").arg(Cell10 + 104);
-    QTest::newRow("merged entry outside the report")
-        << patched({{Cell00 + 176, 5}}) << QStringLiteral("line 0, cell 0, MergedCells at offset %1: entry 0, (5, 0), is no cell of the report").arg(Cell00 + 176);
-    QTest::newRow("owner that does not list its cell")
-        << patched({{Cell11 + 164, 0}, {Cell11 + 168, 1}})
-        << QStringLiteral("line 1, cell 1, OwnerCell at offset %1: (0, 1) does not list this cell among its MergedCells").arg(Cell11 + 164);
-    QTest::newRow("merged cell that names no owner")
-        << patched({{Cell10 + 164, -1}}) << QStringLiteral("line 0, cell 0, MergedCells at offset %1: entry 0, (1, 0), does not name this cell as its owner").arg(Cell00 + 176);
+    row("border flag neither 0 nor 1", notBoolean, "line 0, cell 1, TopLine", Cell01 + 65, "2 is neither 0 nor 1");
+    row("font height", patched({{Cell10 + 104, -1001}}), "line 1, cell 0, Font.lfHeight", Cell10 + 104,
+        "-1001 is below -1000");
+    row("merged entry outside the report", patched({{Cell00 + 176, 5}}), "line 0, cell 0, MergedCells", Cell00 + 176,
+        "entry 0, (5, 0), is no cell of the report");
+    row("owner that does not list its cell", patched({{Cell11 + 164, 0}, {Cell11 + 168, 1}}),
+        "line 1, cell 1, OwnerCell", Cell11 + 164, "(0, 1) does not list this cell among its MergedCells");
+    row("merged cell that names no owner", patched({{Cell10 + 164, -1}}), "line 0, cell 0, MergedCells",
+        Cell00 + 176, "entry 0, (1, 0), does not name this cell as its owner");
 }
 
 void TestEptFormat::refusalSaysWhichFieldAndWhere()
@@ -753,8 +754,9 @@ void TestEptFormat::extremeFilesStayWithinTheLayoutBound()
     QCOMPARE(r.LoadFromData(file, &error, &reason), loads);
     if (!loads) {
         QCOMPARE(error, OpenFileError);
-        static const QRegularExpression why(
-            QStringLiteral("^line \\d+ at offset \\d+: its bottom would be at \\d+ pixels, beyond the %1 ").arg(MaxLayoutExtent));
+        static const QRegularExpression why(QStringLiteral("^line \\d+ at offset \\d+: its bottom would be at \\d+ "
+                                                           "pixels, beyond the %1 ")
+                                                .arg(MaxLayoutExtent));
         QVERIFY2(why.match(reason).hasMatch(), qPrintable(reason));
         QCOMPARE(r.SaveToData(), before);
         return;
