@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the template reader. Besides crashes and sanitizer reports it
-// traps when the reader and the model disagree, or when what they accept does not
-// survive a write and a second read unchanged.
+// traps when the reader and the model disagree, when what they accept does not survive a
+// write and a second read unchanged, or when an untouched report does not write back every
+// field a reader keeps.
 #include "ept_format.h"
 #include "font_substitutes.h"
 #include "report_model.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -33,6 +35,29 @@ void check(bool condition, const char *what)
     __builtin_trap();
 }
 
+// The fields a load and save must not change: the recomputed ones are cleared, and the two
+// values the model normalises (widths below 10, half-negative owner references) normalised.
+ept::File keptFields(ept::File f)
+{
+    f.zoom = f.pageWidth = f.pageHeight = 0;
+    for (ept::Line &line : f.lines) {
+        line.index = line.contentHeight = line.top = 0;
+        line.lineRect = {};
+        for (ept::Cell &c : line.cells) {
+            c.index = c.left = 0;
+            c.cellRect = c.textRect = {};
+            c.width = std::max(c.width, 10);
+            if (c.owner.isNone())
+                c.owner = {};
+            if (!c.owner.isNone() || !c.merged.isEmpty())
+                c.requiredHeight = 0;
+            if (!c.merged.isEmpty())
+                c.blockHeight = 0;
+        }
+    }
+    return f;
+}
+
 void paintSmall(const TReportControl &report)
 {
     QImage image(report.PageWidth() / 4 + 1, report.PageHeight() / 4 + 1, QImage::Format_RGB32);
@@ -52,10 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     TReportControl report;
-    check(report.LoadFromData(bytes) == parsed.has_value(), "the model accepts what the reader accepts");
-    if (!parsed)
+    QString reason;
+    const bool loaded = report.LoadFromData(bytes, nullptr, &reason);
+    check(!loaded || parsed, "the model loads only what the reader accepts");
+    check(loaded || !parsed || reason.contains(QLatin1String("in which a report can be laid out")),
+          "the model refuses beyond the reader only reports too tall to lay out");
+    if (!loaded)
         return 0;
     const QByteArray saved = report.SaveToData();
+    const std::optional<ept::File> written = ept::parse(saved);
+    check(written && keptFields(*written) == keptFields(*parsed), "an untouched report writes back every kept field");
     TReportControl copy;
     check(copy.LoadFromData(saved) && copy.SaveToData() == saved, "a saved report reloads byte for byte");
     paintSmall(report);

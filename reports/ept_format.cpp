@@ -3,61 +3,97 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace ept {
 namespace {
 
-// Bounds-checked little-endian reader: once a read fails every later read fails too.
+// Bounds-checked little-endian reader. The first failure is kept with the field it met and
+// the offset of that field; once a read fails every later read fails too.
 class Reader
 {
 public:
-    explicit Reader(QByteArrayView data) : m_data(data) {}
+    Reader(QByteArrayView data, ParseError *error) : m_data(data), m_error(error) {}
 
     bool ok() const { return m_ok; }
+    qsizetype pos() const { return m_pos; }
     qsizetype remaining() const { return m_ok ? m_data.size() - m_pos : 0; }
-    void fail() { m_ok = false; }
-
-    QByteArrayView bytes(qsizetype n)
+    // The record the next fields belong to: the header (line < 0), a line (cell < 0) or a cell.
+    void enter(int line, int cell)
     {
-        if (!m_ok || n < 0 || n > remaining()) {
-            m_ok = false;
+        m_line = line;
+        m_cell = cell;
+    }
+
+    void fail(qsizetype offset, const char *field, const QString &problem)
+    {
+        if (m_ok && m_error)
+            *m_error = {offset, qualified(field), problem};
+        m_ok = false;
+    }
+
+    QByteArrayView bytes(qsizetype n, const char *field)
+    {
+        if (!m_ok)
+            return {};
+        if (n > m_data.size() - m_pos) {
+            fail(m_pos, field, QStringLiteral("the file ends after %1 bytes").arg(m_data.size()));
             return {};
         }
         const QByteArrayView view = m_data.sliced(m_pos, n);
         m_pos += n;
         return view;
     }
-    quint8 u8()
+    quint8 u8(const char *field)
     {
-        const QByteArrayView b = bytes(1);
+        const QByteArrayView b = bytes(1, field);
         return b.isEmpty() ? 0 : quint8(b[0]);
     }
-    bool boolean() { return u8() != 0; }
-    qint32 i32()
+    bool boolean(const char *field)
     {
-        const QByteArrayView b = bytes(4);
+        const qsizetype at = m_pos;
+        const quint8 v = u8(field);
+        if (v > 1)
+            fail(at, field, QStringLiteral("%1 is neither 0 nor 1").arg(v));
+        return v != 0;
+    }
+    qint32 i32(const char *field)
+    {
+        const QByteArrayView b = bytes(4, field);
         return b.size() == 4 ? qFromLittleEndian<qint32>(b.data()) : 0;
     }
-    quint32 u32() { return quint32(i32()); }
-    quint16 u16()
+    qint32 ranged(const char *field, qint32 min, qint32 max)
     {
-        const QByteArrayView b = bytes(2);
-        return b.size() == 2 ? qFromLittleEndian<quint16>(b.data()) : 0;
-    }
-    Edges edges() { return {i32(), i32(), i32(), i32()}; }
-    // A size field: anything outside [0, MaxSize] makes the file invalid.
-    qint32 size()
-    {
-        const qint32 v = i32();
-        if (v < 0 || v > MaxSize)
-            m_ok = false;
+        const qsizetype at = m_pos;
+        const qint32 v = i32(field);
+        if (m_ok && v < min)
+            fail(at, field, QStringLiteral("%1 is below %2").arg(v).arg(min));
+        else if (m_ok && v > max)
+            fail(at, field, QStringLiteral("%1 is above %2").arg(v).arg(max));
         return v;
+    }
+    // A size field: anything outside [0, MaxSize] makes the file invalid.
+    qint32 size(const char *field) { return ranged(field, 0, MaxSize); }
+    Edges edges(const char *field) { return {i32(field), i32(field), i32(field), i32(field)}; }
+
+    QString qualified(const char *field) const
+    {
+        const QString name = QString::fromLatin1(field);
+        if (m_line < 0)
+            return name;
+        if (m_cell < 0)
+            return QStringLiteral("line %1, %2").arg(m_line).arg(name);
+        return QStringLiteral("line %1, cell %2, %3").arg(m_line).arg(m_cell).arg(name);
     }
 
 private:
     QByteArrayView m_data;
+    ParseError *m_error;
     qsizetype m_pos = 0;
     bool m_ok = true;
+    int m_line = -1;
+    int m_cell = -1;
 };
 
 class Writer
@@ -89,26 +125,24 @@ public:
 LogFont readFont(Reader &r)
 {
     LogFont f;
-    f.lfHeight = r.i32();
-    f.lfWidth = r.i32();
-    f.lfEscapement = r.i32();
-    f.lfOrientation = r.i32();
-    f.lfWeight = r.i32();
-    f.lfItalic = r.u8();
-    f.lfUnderline = r.u8();
-    f.lfStrikeOut = r.u8();
-    f.lfCharSet = r.u8();
-    f.lfOutPrecision = r.u8();
-    f.lfClipPrecision = r.u8();
-    f.lfQuality = r.u8();
-    f.lfPitchAndFamily = r.u8();
+    f.lfHeight = r.ranged("Font.lfHeight", -MaxFontHeight, MaxFontHeight);
+    f.lfWidth = r.i32("Font.lfWidth");
+    f.lfEscapement = r.i32("Font.lfEscapement");
+    f.lfOrientation = r.i32("Font.lfOrientation");
+    f.lfWeight = r.i32("Font.lfWeight");
+    f.lfItalic = r.u8("Font.lfItalic");
+    f.lfUnderline = r.u8("Font.lfUnderline");
+    f.lfStrikeOut = r.u8("Font.lfStrikeOut");
+    f.lfCharSet = r.u8("Font.lfCharSet");
+    f.lfOutPrecision = r.u8("Font.lfOutPrecision");
+    f.lfClipPrecision = r.u8("Font.lfClipPrecision");
+    f.lfQuality = r.u8("Font.lfQuality");
+    f.lfPitchAndFamily = r.u8("Font.lfPitchAndFamily");
     // The last byte of the name is its terminator, even when the file has none there.
-    const QByteArrayView record = r.bytes(LogFont::FaceNameSize);
+    const QByteArrayView record = r.bytes(LogFont::FaceNameSize, "Font.lfFaceName");
     const QByteArrayView face = record.first(std::min<qsizetype>(record.size(), LogFont::FaceNameSize - 1));
     const qsizetype nul = face.indexOf('\0');
     f.lfFaceName = face.first(nul < 0 ? face.size() : nul).toByteArray();
-    if (f.lfHeight < -MaxFontHeight || f.lfHeight > MaxFontHeight)
-        r.fail();
     return f;
 }
 
@@ -127,142 +161,253 @@ void writeFont(Writer &w, const LogFont &f)
     w.out.append(face);
 }
 
-bool refersToCell(const CellRef &ref, const QList<qint32> &cellCounts)
+QString describe(const CellRef &ref)
 {
-    return ref.line >= 0 && ref.line < cellCounts.size() && ref.cell >= 0 && ref.cell < cellCounts[ref.line];
+    return QStringLiteral("(%1, %2)").arg(ref.line).arg(ref.cell);
 }
 
-Cell readCell(Reader &r, const QList<qint32> &cellCounts)
+CellRef readRef(Reader &r, const char *field)
 {
-    Cell c;
-    c.textMargin = r.size();
-    c.index = r.i32();
-    c.left = r.i32();
-    c.width = r.i32();
-    if (c.width > MaxSize)
-        r.fail();
-    c.cellRect = r.edges();
-    c.textRect = r.edges();
-    c.minHeight = r.size();
-    c.requiredHeight = r.i32();
-    c.blockHeight = r.i32();
-    c.leftLine = r.boolean();
-    c.leftLineWidth = r.size();
-    c.topLine = r.boolean();
-    c.topLineWidth = r.size();
-    c.rightLine = r.boolean();
-    c.rightLineWidth = r.size();
-    c.bottomLine = r.boolean();
-    c.bottomLineWidth = r.size();
-    c.diagonals = r.i32();
-    c.foreColor = r.u32();
-    c.backColor = r.u32();
-    c.horzAlign = r.i32();
-    c.vertAlign = r.i32();
-    const qint32 textLength = r.i32();
-    if (textLength < 0 || textLength > MaxTextBytes)
-        r.fail();
-    const QByteArrayView text = r.bytes(textLength);
-    const qsizetype nul = text.indexOf('\0');
-    c.text = text.first(nul < 0 ? text.size() : nul).toByteArray();
-    c.font = readFont(r);
-    c.owner = {r.i32(), r.i32()};
-    if (!c.owner.isNone() && !refersToCell(c.owner, cellCounts))
-        r.fail();
-    const qint32 mergedCount = r.i32();
-    if (mergedCount < 0 || mergedCount >= cellCounts.size() || qsizetype(mergedCount) * 8 > r.remaining())
-        r.fail();
-    for (qint32 i = 0; r.ok() && i < mergedCount; ++i) {
-        const CellRef ref{r.i32(), r.i32()};
-        if (!refersToCell(ref, cellCounts))
-            r.fail();
-        c.merged.append(ref);
+    const qint32 line = r.i32(field);
+    return {line, r.i32(field)};
+}
+
+// Where the references of a cell record are, for naming them when blocks disagree.
+struct CellOffsets
+{
+    qsizetype owner = 0;
+    qsizetype merged = 0; // the first entry of the list
+};
+
+class Parser
+{
+public:
+    Parser(QByteArrayView data, ParseError *error) : r(data, error) {}
+
+    std::optional<File> run()
+    {
+        if (!readHeader() || !readCounts())
+            return std::nullopt;
+        f.lines.reserve(m_cellCounts.size());
+        for (qint32 l = 0; r.ok() && l < m_cellCounts.size(); ++l)
+            readLine(l);
+        if (!r.ok() || !blocksAgree())
+            return std::nullopt;
+        return std::move(f);
     }
-    return c;
-}
 
-const Cell &cellAt(const File &f, const CellRef &ref)
-{
-    return f.lines[ref.line].cells[ref.cell];
-}
+private:
+    bool readHeader()
+    {
+        const QByteArrayView signature = r.bytes(2, "signature");
+        if (r.ok() && qFromLittleEndian<quint16>(signature.data()) != Signature) {
+            const QString found = QString::fromLatin1(signature.toByteArray().toHex(' ').toUpper());
+            r.fail(0, "signature", QStringLiteral("%1 instead of 55 AA").arg(found));
+        }
+        f.orientation = r.u8("orientation");
+        if (f.orientation > 1)
+            r.fail(2, "orientation", QStringLiteral("%1 is neither 0 nor 1").arg(f.orientation));
+        f.zoom = r.i32("Zoom");
+        f.pageWidth = r.i32("PageWidth");
+        f.pageHeight = r.i32("PageHeight");
+        const char *marginNames[] = {"LeftMarginPx", "TopMarginPx", "RightMarginPx", "BottomMarginPx",
+                                     "LeftMarginMm", "TopMarginMm", "RightMarginMm", "BottomMarginMm"};
+        for (int i = 0; i < 4; ++i)
+            f.marginsPx[i] = r.size(marginNames[i]);
+        for (int i = 0; i < 4; ++i)
+            f.marginsMm[i] = r.size(marginNames[4 + i]);
+        f.headerOnNewPage = r.boolean("HeaderOnNewPage");
+        f.maxDataLines = r.i32("MaxDataLines");
+        f.tablesPerPage = r.i32("TablesPerPage");
+        return r.ok();
+    }
 
-// Both sides of every block must agree: an owner lists exactly the cells that name it,
-// no cell is owner and merged at once, and the merged cells lie in distinct lines below the owner.
-bool blocksAgree(const File &f)
-{
-    for (qint32 l = 0; l < f.lines.size(); ++l) {
-        for (qint32 i = 0; i < f.lines[l].cells.size(); ++i) {
-            const Cell &c = f.lines[l].cells[i];
-            const CellRef self{l, i};
-            if (!c.owner.isNone()) {
-                const Cell &owner = cellAt(f, c.owner);
-                if (!c.merged.isEmpty() || !owner.owner.isNone() || !owner.merged.contains(self))
+    // Refuses counts the data cannot hold before anything is allocated for them.
+    bool readCounts()
+    {
+        const qsizetype at = r.pos();
+        const qint32 lineCount = r.ranged("line count", 0, MaxLines);
+        if (r.ok() && qsizetype(lineCount) * 4 > r.remaining())
+            r.fail(at, "line count", QStringLiteral("%1 lines do not fit in the file").arg(lineCount));
+        qint64 totalCells = 0;
+        for (qint32 l = 0; r.ok() && l < lineCount; ++l) {
+            const QByteArray field = QByteArray("cell count of line ") + QByteArray::number(l);
+            const qint32 count = r.ranged(field.constData(), 1, MaxCellsPerLine);
+            m_cellCounts.append(count);
+            totalCells += count;
+        }
+        if (r.ok() && qint64(lineCount) * LineRecordSize + totalCells * CellRecordFixedSize > r.remaining()) {
+            r.fail(HeaderSize, "cell counts",
+                   QStringLiteral("%1 lines of %2 cells do not fit in the file").arg(lineCount).arg(totalCells));
+        }
+        return r.ok();
+    }
+
+    void readLine(qint32 l)
+    {
+        r.enter(l, -1);
+        Line line;
+        line.index = r.i32("Index");
+        line.contentHeight = r.i32("ContentHeight");
+        line.userHeight = r.size("UserHeight");
+        line.top = r.i32("Top");
+        line.lineRect = r.edges("LineRect");
+        line.reserved = r.i32("reserved");
+        line.cells.reserve(m_cellCounts[l]);
+        for (qint32 i = 0; r.ok() && i < m_cellCounts[l]; ++i) {
+            r.enter(l, i);
+            line.cells.append(readCell());
+        }
+        f.lines.append(std::move(line));
+    }
+
+    Cell readCell()
+    {
+        Cell c;
+        c.textMargin = r.size("TextMargin");
+        c.index = r.i32("Index");
+        c.left = r.i32("Left");
+        c.width = r.ranged("Width", std::numeric_limits<qint32>::min(), MaxSize);
+        c.cellRect = r.edges("CellRect");
+        c.textRect = r.edges("TextRect");
+        c.minHeight = r.size("MinHeight");
+        c.requiredHeight = r.i32("RequiredHeight");
+        c.blockHeight = r.i32("BlockHeight");
+        c.leftLine = r.boolean("LeftLine");
+        c.leftLineWidth = r.size("LeftLineWidth");
+        c.topLine = r.boolean("TopLine");
+        c.topLineWidth = r.size("TopLineWidth");
+        c.rightLine = r.boolean("RightLine");
+        c.rightLineWidth = r.size("RightLineWidth");
+        c.bottomLine = r.boolean("BottomLine");
+        c.bottomLineWidth = r.size("BottomLineWidth");
+        c.diagonals = r.i32("Diagonals");
+        c.foreColor = quint32(r.i32("ForeColor"));
+        c.backColor = quint32(r.i32("BackColor"));
+        c.horzAlign = r.i32("HorzAlign");
+        c.vertAlign = r.i32("VertAlign");
+        const qint32 textLength = r.ranged("text length", 0, MaxTextBytes);
+        c.text = r.bytes(textLength, "text").toByteArray();
+        c.font = readFont(r);
+
+        CellOffsets offsets;
+        offsets.owner = r.pos();
+        c.owner = readRef(r, "OwnerCell");
+        if (r.ok() && !c.owner.isNone() && !refersToCell(c.owner))
+            r.fail(offsets.owner, "OwnerCell", describe(c.owner) + QStringLiteral(" is no cell of the report"));
+        const qsizetype countAt = r.pos();
+        const qint32 mergedCount = r.ranged("MergedCells count", 0, qint32(m_cellCounts.size()) - 1);
+        if (r.ok() && qsizetype(mergedCount) * 8 > r.remaining())
+            r.fail(countAt, "MergedCells count", QStringLiteral("%1 entries do not fit in the file").arg(mergedCount));
+        offsets.merged = r.pos();
+        for (qint32 i = 0; r.ok() && i < mergedCount; ++i) {
+            const qsizetype at = r.pos();
+            const CellRef ref = readRef(r, "MergedCells");
+            if (r.ok() && !refersToCell(ref))
+                r.fail(at, "MergedCells",
+                       QStringLiteral("entry %1, %2, is no cell of the report").arg(i).arg(describe(ref)));
+            c.merged.append(ref);
+        }
+        m_offsets.push_back(offsets);
+        return c;
+    }
+
+    bool refersToCell(const CellRef &ref) const
+    {
+        return ref.line >= 0 && ref.line < m_cellCounts.size() && ref.cell >= 0 && ref.cell < m_cellCounts[ref.line];
+    }
+
+    const Cell &cellAt(const CellRef &ref) const { return f.lines[ref.line].cells[ref.cell]; }
+
+    // Both sides of every block must agree: an owner lists exactly the cells that name it, no
+    // cell is owner and merged at once, and the merged cells lie in distinct lines below the
+    // owner. Linear in the number of cells, so that one huge block reads as fast as many cells.
+    bool blocksAgree()
+    {
+        std::vector<qsizetype> lineStart(size_t(f.lines.size()) + 1, 0);
+        for (qsizetype l = 0; l < f.lines.size(); ++l)
+            lineStart[size_t(l) + 1] = lineStart[size_t(l)] + f.lines[l].cells.size();
+        const auto flat = [&lineStart](const CellRef &ref) { return size_t(lineStart[size_t(ref.line)] + ref.cell); };
+        std::vector<bool> listed(lineStart.back(), false);
+        std::vector<qsizetype> lastOwnerInLine(size_t(f.lines.size()), -1);
+
+        for (qint32 l = 0; l < f.lines.size(); ++l) {
+            for (qint32 i = 0; i < f.lines[l].cells.size(); ++i) {
+                const CellRef self{l, i};
+                const Cell &c = cellAt(self);
+                const CellOffsets &at = m_offsets[flat(self)];
+                r.enter(l, i);
+                if (!c.owner.isNone() && !c.merged.isEmpty())
+                    r.fail(at.owner, "OwnerCell", QStringLiteral("a merged cell cannot hold merged cells of its own"));
+                else if (!c.owner.isNone() && !cellAt(c.owner).owner.isNone())
+                    r.fail(at.owner, "OwnerCell", describe(c.owner) + QStringLiteral(" is itself merged into a block"));
+                for (qsizetype j = 0; r.ok() && j < c.merged.size(); ++j) {
+                    const CellRef &m = c.merged[j];
+                    const qsizetype entryAt = at.merged + 8 * j;
+                    const auto entryFault = [&](const QString &what) {
+                        r.fail(entryAt, "MergedCells",
+                               QStringLiteral("entry %1, %2, %3").arg(j).arg(describe(m), what));
+                    };
+                    if (cellAt(m).owner != self)
+                        entryFault(QStringLiteral("does not name this cell as its owner"));
+                    else if (m.line <= l)
+                        entryFault(QStringLiteral("is not below this cell"));
+                    else if (lastOwnerInLine[size_t(m.line)] == qsizetype(flat(self)))
+                        entryFault(QStringLiteral("is a second cell of the block in that line"));
+                    lastOwnerInLine[size_t(m.line)] = qsizetype(flat(self));
+                    listed[flat(m)] = true;
+                }
+                if (!r.ok())
                     return false;
-            }
-            QList<qint32> mergedLines;
-            for (const CellRef &m : c.merged) {
-                if (cellAt(f, m).owner != self || m.line <= l || mergedLines.contains(m.line))
-                    return false;
-                mergedLines.append(m.line);
             }
         }
+        for (qint32 l = 0; l < f.lines.size(); ++l) {
+            for (qint32 i = 0; i < f.lines[l].cells.size(); ++i) {
+                const CellRef self{l, i};
+                const Cell &c = cellAt(self);
+                if (c.owner.isNone() || listed[flat(self)])
+                    continue;
+                r.enter(l, i);
+                r.fail(m_offsets[flat(self)].owner, "OwnerCell",
+                       describe(c.owner) + QStringLiteral(" does not list this cell among its MergedCells"));
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
+
+    Reader r;
+    File f;
+    QList<qint32> m_cellCounts;
+    std::vector<CellOffsets> m_offsets; // in file order
+};
+
+qsizetype cellRecordSize(const Cell &c)
+{
+    return CellRecordFixedSize + std::min<qsizetype>(c.text.size(), MaxTextBytes) + 8 * c.merged.size();
 }
 
 } // namespace
 
-std::optional<File> parse(QByteArrayView data)
+QString ParseError::toString() const
 {
-    Reader r(data);
-    if (r.u16() != Signature)
-        return std::nullopt;
-    File f;
-    f.orientation = r.u8() != 0 ? 1 : 0;
-    f.zoom = r.i32();
-    f.pageWidth = r.i32();
-    f.pageHeight = r.i32();
-    for (qint32 &m : f.marginsPx)
-        m = r.size();
-    for (qint32 &m : f.marginsMm)
-        m = r.size();
-    f.headerOnNewPage = r.boolean();
-    f.maxDataLines = r.i32();
-    f.tablesPerPage = r.i32();
+    return QStringLiteral("%1 at offset %2: %3").arg(field).arg(offset).arg(problem);
+}
 
-    const qint32 lineCount = r.i32();
-    if (lineCount < 0 || lineCount > MaxLines || qsizetype(lineCount) * 4 > r.remaining())
-        return std::nullopt;
-    QList<qint32> cellCounts;
-    qint64 totalCells = 0;
-    for (qint32 l = 0; l < lineCount; ++l) {
-        const qint32 count = r.i32();
-        if (count < 1 || count > MaxCellsPerLine)
-            return std::nullopt;
-        cellCounts.append(count);
-        totalCells += count;
-    }
-    // Refuse counts the data cannot hold before allocating anything for them.
-    if (!r.ok() || qint64(lineCount) * LineRecordSize + totalCells * CellRecordFixedSize > r.remaining())
-        return std::nullopt;
+std::optional<File> parse(QByteArrayView data, ParseError *error)
+{
+    return Parser(data, error).run();
+}
 
-    f.lines.reserve(lineCount);
-    for (qint32 l = 0; r.ok() && l < lineCount; ++l) {
-        Line line;
-        line.index = r.i32();
-        line.contentHeight = r.i32();
-        line.userHeight = r.size();
-        line.top = r.i32();
-        line.lineRect = r.edges();
-        r.i32(); // reserved
-        line.cells.reserve(cellCounts[l]);
-        for (qint32 i = 0; r.ok() && i < cellCounts[l]; ++i)
-            line.cells.append(readCell(r, cellCounts));
-        f.lines.append(std::move(line));
+qsizetype lineRecordOffset(const File &file, qsizetype line)
+{
+    qsizetype offset = HeaderSize + 4 * file.lines.size();
+    for (qsizetype l = 0; l < line; ++l) {
+        offset += LineRecordSize;
+        for (const Cell &c : file.lines[l].cells)
+            offset += cellRecordSize(c);
     }
-    if (!r.ok() || !blocksAgree(f))
-        return std::nullopt;
-    return f;
+    return offset;
 }
 
 QByteArray serialize(const File &f)
@@ -287,7 +432,7 @@ QByteArray serialize(const File &f)
         w.i32(line.userHeight);
         w.i32(line.top);
         w.edges(line.lineRect);
-        w.i32(0); // reserved
+        w.i32(line.reserved);
         for (const Cell &c : line.cells) {
             w.i32(c.textMargin);
             w.i32(c.index);

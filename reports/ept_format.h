@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <array>
 #include <optional>
@@ -12,6 +13,7 @@
 namespace ept {
 
 constexpr quint16 Signature = 0xAA55;
+constexpr int HeaderSize = 60; // up to and including the line count
 constexpr int LineRecordSize = 36;
 constexpr int CellRecordFixedSize = 176;
 constexpr int MaxTextBytes = 1000;
@@ -55,7 +57,8 @@ struct Cell
     ColorRef backColor = 0xFFFFFF;
     qint32 horzAlign = 0;
     qint32 vertAlign = 1;
-    QByteArray text; // GBK bytes, at most MaxTextBytes
+    // The stored GBK bytes, at most MaxTextBytes; the text ends at the first NUL, if any.
+    QByteArray text;
     LogFont font;
     CellRef owner;
     QList<CellRef> merged;
@@ -69,6 +72,7 @@ struct Line
     qint32 userHeight = 0;
     qint32 top = 0;
     Edges lineRect{};
+    qint32 reserved = 0; // the record's last four bytes, which no field claims
     QList<Cell> cells;
     bool operator==(const Line &) const = default;
 };
@@ -88,12 +92,25 @@ struct File
     bool operator==(const File &) const = default;
 };
 
-// Refuses (nullopt) anything that is not a complete, consistent template:
-// wrong signature, truncation, impossible counts or sizes, texts over MaxTextBytes,
+// Why a file was refused: the field and the offset of its first byte, so that the
+// author of a template can find and mend it.
+struct ParseError
+{
+    qsizetype offset = 0;
+    QString field;   // e.g. "line 2, cell 0, Width"
+    QString problem; // e.g. "40000 is above 32767"
+    QString toString() const;
+};
+
+// Refuses (nullopt, with the reason in error) anything that is not a complete, consistent
+// template: wrong signature, truncation, impossible counts or sizes, texts over MaxTextBytes,
 // references outside the report and blocks whose two sides disagree.
-std::optional<File> parse(QByteArrayView data);
+std::optional<File> parse(QByteArrayView data, ParseError *error = nullptr);
 
 // Texts longer than MaxTextBytes are written cut to that length.
 QByteArray serialize(const File &file);
+
+// Where the record of a line starts in serialize(file).
+qsizetype lineRecordOffset(const File &file, qsizetype line);
 
 } // namespace ept

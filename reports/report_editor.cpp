@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -48,13 +49,22 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-void reportLoadError(QWidget *parent, const QString &error)
+Q_LOGGING_CATEGORY(lcReports, "freight.reports")
+
+// Loads a template into report; a refusal is shown to the user and its reason logged.
+bool loadTemplate(QWidget *parent, TReportControl *report, const QString &path)
 {
-    // A bad signature is the report's own message; anything else is the file system's.
+    QString error;
+    QString reason;
+    if (report->LoadFromFile(path, &error, &reason))
+        return true;
+    qCWarning(lcReports).noquote() << "cannot open template" << path << "-" << reason;
+    // A refused file gets the report's own message; anything else is the file system's.
     if (error == OpenFileError)
         PromptService::instance().information(parent, error);
     else
         PromptService::instance().error(parent, error);
+    return false;
 }
 
 } // namespace
@@ -226,11 +236,8 @@ QToolBar *TFormEReportEditor::buildPagingBar()
 
 bool TFormEReportEditor::OpenReport(const QString &file)
 {
-    QString error;
-    if (!ReportControl1->LoadFromFile(file, &error)) {
-        reportLoadError(this, error);
+    if (!loadTemplate(this, ReportControl1, file))
         return false;
-    }
     ReportControl1->SetShowGridLine(false);
     ToolButtonShowGridLine->setChecked(false);
     m_fileName = file;
@@ -298,11 +305,8 @@ bool TFormEReportEditor::PrintAllPages()
         auto page = std::make_unique<TReportControl>();
         page->SetPageLayout(ReportControl1->PageLayout());
         page->SetTitle(ReportControl1->Title());
-        QString error;
-        if (!page->LoadFromFile(m_pages->PagePath(n), &error)) {
-            reportLoadError(this, error);
+        if (!loadTemplate(this, page.get(), m_pages->PagePath(n)))
             return false;
-        }
         pages.append(page.get());
         others.push_back(std::move(page));
     }

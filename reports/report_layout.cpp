@@ -1,6 +1,7 @@
 // Measuring, placing and invalidating of report lines and cells.
 #include "report_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,29 +16,11 @@ QRect enlargedByOne(const QRect &r)
 void TReportCell::MeasureCell()
 {
     if (m_ownerCell) {
-        // A block's text needs what its lines do not give: only its bottom line grows, by the difference.
-        TReportCell *owner = m_ownerCell;
-        m_requiredHeight = MinimumHeight();
-        int sum = 0;
-        int greatestIndex = -1;
-        TReportCell *bottom = nullptr;
-        for (TReportCell *m : std::as_const(owner->m_mergedCells)) {
-            m->m_requiredHeight = m->MinimumHeight();
-            m->m_line->UpdateLineCells();
-            sum += m->m_line->Height();
-            // By position, not by Top: tops are stale until the layout that follows.
-            if (m->m_line->Index() > greatestIndex) {
-                greatestIndex = m->m_line->Index();
-                bottom = m;
-            }
-        }
-        const int given = owner->m_line->Height() + sum;
-        if (bottom == this && given < owner->m_blockHeight)
-            m_requiredHeight = m_line->Height() + (owner->m_blockHeight - given);
+        m_ownerCell->measureMergedCells();
         return;
     }
     measureText();
-    const int needed = m_textLayout.height + 2 + m_topLineWidth + m_bottomLineWidth;
+    const int needed = m_textHeight + 2 + m_topLineWidth + m_bottomLineWidth;
     if (m_mergedCells.isEmpty()) {
         m_requiredHeight = needed;
         return;
@@ -45,44 +28,78 @@ void TReportCell::MeasureCell()
     m_blockHeight = needed;
     m_requiredHeight = MinimumHeight();
     m_line->UpdateLineCells();
-    for (TReportCell *m : std::as_const(m_mergedCells))
-        m->MeasureCell();
+    measureMergedCells();
 }
 
-// Lays the text out at the width of the rectangle it is drawn into, so that measuring and
-// drawing break it the same way.
+// A block's text needs what its lines do not give: only its bottom line grows, by the
+// difference. One pass over the block, however many cells it has.
+void TReportCell::measureMergedCells()
+{
+    qint64 given = m_line->Height();
+    TReportCell *bottom = nullptr;
+    for (TReportCell *m : std::as_const(m_mergedCells)) {
+        m->m_requiredHeight = m->MinimumHeight();
+        m->m_line->UpdateLineCells();
+        given += m->m_line->Height();
+        // By position, not by Top: tops are stale until the layout that follows.
+        if (!bottom || m->m_line->Index() > bottom->m_line->Index())
+            bottom = m;
+    }
+    if (bottom && given < m_blockHeight)
+        bottom->m_requiredHeight = saturated(bottom->m_line->Height() + (m_blockHeight - given));
+}
+
+// The width of the rectangle the text is drawn into, so that measuring and drawing break the
+// text the same way.
+int TReportCell::textWidth() const
+{
+    return m_width - 2 * m_textMargin - (m_mergedCells.isEmpty() ? 2 : 1);
+}
+
 void TReportCell::measureText()
 {
-    const int textWidth = m_width - 2 * m_textMargin - (m_mergedCells.isEmpty() ? 2 : 1);
+    m_textLayout.reset();
     const bool editorOpen = Control()->InplaceEditor() != nullptr;
-    if (textWidth <= 0 || (m_text.isEmpty() && !editorOpen)) {
-        m_textLayout = {};
+    if (textWidth() <= 0 || (m_text.isEmpty() && !editorOpen)) {
+        m_textHeight = 0;
         return;
     }
-    m_textLayout = layoutCellText(m_text.isEmpty() ? QStringLiteral("郭") : m_text, m_font.toQFont(), textWidth);
-    if (m_text.isEmpty())
-        m_textLayout.lines.clear();
+    m_textHeight = layoutCellText(m_text.isEmpty() ? QStringLiteral("郭") : m_text, m_font.toQFont(), textWidth(),
+                                  TextLines::Measure)
+                       .height;
+}
+
+const CellText &TReportCell::TextLayout() const
+{
+    if (!m_textLayout) {
+        m_textLayout = m_text.isEmpty() || textWidth() <= 0 ? CellText{}
+                                                            : layoutCellText(m_text, m_font.toQFont(), textWidth());
+    }
+    return *m_textLayout;
 }
 
 void TReportCell::CalcCellRects()
 {
-    const int top = m_line->Top();
-    int height = m_line->Height();
-    int textRight = m_left + m_width - m_textMargin - 1;
-    int textHeight = m_requiredHeight - 2 - m_topLineWidth - m_bottomLineWidth;
-    int needed = m_requiredHeight;
+    const qint64 top = m_line->Top();
+    const qint64 left = m_left;
+    qint64 height = m_line->Height();
+    qint64 textRight = left + m_width - m_textMargin - 1;
+    qint64 textHeight = m_requiredHeight - 2 - m_topLineWidth - m_bottomLineWidth;
+    qint64 needed = m_requiredHeight;
     if (!m_mergedCells.isEmpty()) {
         for (const TReportCell *m : std::as_const(m_mergedCells))
             height += m->m_line->Height();
-        textRight = m_left + m_width - m_textMargin;
+        textRight = left + m_width - m_textMargin;
         textHeight = m_blockHeight - 2 - m_topLineWidth - m_bottomLineWidth;
         needed = m_blockHeight;
     }
-    m_cellRect = rectFromEdges(m_left, top, m_left + m_width, top + height);
-    const int free = height - needed;
-    const int shift = m_vertAlign == 1 ? roundHalfUp(free / 2.0) : m_vertAlign == 2 ? free : 0;
-    const int textTop = top + m_topLineWidth + 1 + shift;
-    m_textRect = rectFromEdges(m_left + m_textMargin + 1, textTop, textRight, textTop + textHeight);
+    m_cellRect = rectFromEdges(saturated(left), saturated(top), saturated(left + m_width), saturated(top + height));
+    const qint64 free = height - needed;
+    // Trunc(free / 2 + 0.5), in integers: the division truncates toward zero as Trunc does.
+    const qint64 shift = m_vertAlign == 1 ? (free + 1) / 2 : m_vertAlign == 2 ? free : 0;
+    const qint64 textTop = top + m_topLineWidth + 1 + shift;
+    m_textRect = rectFromEdges(saturated(left + m_textMargin + 1), saturated(textTop), saturated(textRight),
+                               saturated(textTop + textHeight));
 }
 
 void TReportLine::UpdateLineCells()
@@ -93,9 +110,9 @@ void TReportLine::UpdateLineCells()
         m_contentHeight = std::max({m_contentHeight, cell->RequiredHeight(), cell->MinHeight()});
         cell->setIndex(int(i));
     }
-    int left = m_control->MarginsPx().left();
+    qint64 left = m_control->MarginsPx().left();
     for (const auto &cell : m_cells) {
-        cell->SetLeft(left);
+        cell->SetLeft(saturated(left));
         left += cell->Width();
     }
 }
@@ -114,17 +131,18 @@ void TReportControl::Relayout()
         line->UpdateLineCells();
 
     const int clientBottom = roundHalfUp(height() * 100.0 / m_zoom);
-    int top = m_marginsPx.top();
+    qint64 top = m_marginsPx.top();
     for (const auto &line : m_lines) {
-        line->m_top = top;
+        line->m_top = saturated(top);
         const QRect oldRect = line->m_lineRect;
-        int width = 0;
+        qint64 width = 0;
         for (const auto &cell : line->m_cells) {
             cell->CalcCellRects();
             width += cell->Width();
         }
-        const int left = line->m_cells.empty() ? m_marginsPx.left() : line->m_cells.front()->Left();
-        line->m_lineRect = QRect(left, top, width, line->Height());
+        const qint64 left = line->m_cells.empty() ? m_marginsPx.left() : line->m_cells.front()->Left();
+        line->m_lineRect = rectFromEdges(saturated(left), line->m_top, saturated(left + width),
+                                         saturated(line->m_top + qint64(line->Height())));
         top += line->Height();
 
         const QRect &newRect = line->m_lineRect;
@@ -145,11 +163,11 @@ void TReportControl::Relayout()
 void TReportControl::InvalidateLogical(const QRect &rect)
 {
     const double scale = m_zoom / 100.0;
-    const int left = int(std::floor(rect.x() * scale));
-    const int top = int(std::floor(rect.y() * scale));
-    const int right = int(std::ceil(rightEdge(rect) * scale)) + 1;
-    const int bottom = int(std::ceil(bottomEdge(rect) * scale)) + 1;
-    update(rectFromEdges(left, top, right, bottom));
+    const auto device = [scale](int v, double (*round)(double)) {
+        return int(std::clamp(round(v * scale), -double(MaxLayoutExtent), double(MaxLayoutExtent)));
+    };
+    update(rectFromEdges(device(rect.x(), std::floor), device(rect.y(), std::floor),
+                         device(rightEdge(rect), std::ceil) + 1, device(bottomEdge(rect), std::ceil) + 1));
 }
 
 QRect logicalUpdateRect(const QRect &device, int zoom)

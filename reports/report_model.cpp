@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -70,11 +71,31 @@ ept::Edges edgesOf(const QRect &r)
     return {r.x(), r.y(), rightEdge(r), bottomEdge(r)};
 }
 
+// Why lines measured for a file cannot be laid out within the bound; empty when they can.
+QString beyondLayoutBound(const std::vector<std::unique_ptr<TReportLine>> &lines, const ept::File &f)
+{
+    qint64 bottom = f.marginsPx[1];
+    for (size_t l = 0; l < lines.size(); ++l) {
+        bottom += lines[l]->Height();
+        if (bottom > MaxLayoutExtent) {
+            return QStringLiteral("line %1 at offset %2: its bottom would be at %3 pixels, beyond the %4 "
+                                  "in which a report can be laid out")
+                .arg(l)
+                .arg(ept::lineRecordOffset(f, qsizetype(l)))
+                .arg(bottom)
+                .arg(MaxLayoutExtent);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int roundHalfUp(double x)
 {
-    return int(std::trunc(x + 0.5));
+    // Saturates instead of overflowing, for zoomed or scaled sizes of huge reports.
+    return int(std::clamp(std::trunc(x + 0.5), double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 int marginMmToPx(int mm)
@@ -181,6 +202,29 @@ void TReportCell::SetText(const QString &text)
     control->Relayout();
     if (control->EditingCell() == this)
         emit control->cellTextChanged(this);
+}
+
+TReportCell::HeightInputs TReportCell::heightInputs() const
+{
+    return {m_text, m_font, m_width, m_textMargin, m_topLineWidth, m_bottomLineWidth};
+}
+
+// Texts the user did not edit keep their bytes, also those that are no valid GBK.
+QByteArray TReportCell::textBytesToStore() const
+{
+    if (m_stored && m_stored->inputs.text == m_text)
+        return m_stored->textBytes;
+    return gbk::encode(m_text, ept::MaxTextBytes);
+}
+
+// The height a file stored stands while nothing it depends on has changed; the layout uses
+// the measured one all the same.
+int TReportCell::requiredHeightToStore() const
+{
+    const bool plain = !m_ownerCell && m_mergedCells.isEmpty();
+    if (plain && m_stored && m_stored->requiredHeight && m_stored->inputs == heightInputs())
+        return *m_stored->requiredHeight;
+    return m_requiredHeight;
 }
 
 void TReportCell::SetFont(const LogFont &font)
@@ -319,30 +363,42 @@ void TReportControl::SetInplaceEditor(QWidget *editor, TReportCell *cell)
     m_editingCell = editor ? cell : nullptr;
 }
 
-bool TReportControl::LoadFromFile(const QString &path, QString *error)
+bool TReportControl::LoadFromFile(const QString &path, QString *error, QString *reason)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
+        if (reason)
+            *reason = file.errorString();
         return false;
     }
-    return LoadFromData(file.readAll(), error);
+    return LoadFromData(file.readAll(), error, reason);
 }
 
-bool TReportControl::LoadFromData(QByteArrayView data, QString *error)
+bool TReportControl::LoadFromData(QByteArrayView data, QString *error, QString *reason)
 {
-    const std::optional<ept::File> parsed = ept::parse(data);
-    if (!parsed) {
+    const auto refuse = [error, reason](const QString &why) {
         if (error)
             *error = OpenFileError;
+        if (reason)
+            *reason = why;
         return false;
-    }
+    };
+    ept::ParseError parseError;
+    const std::optional<ept::File> parsed = ept::parse(data, &parseError);
+    if (!parsed)
+        return refuse(parseError.toString());
     const ept::File &f = *parsed;
+    // An empty cell measures differently while an editor is open anywhere.
+    EndCellEdit();
+    Lines lines = buildLines(f);
+    measureLoadedLines(lines);
+    if (const QString overflow = beyondLayoutBound(lines, f); !overflow.isEmpty())
+        return refuse(overflow);
+
     m_pageLayout.setOrientation(f.orientation ? QPageLayout::Landscape : QPageLayout::Portrait);
     ClearSelection();
-    releaseEditor();
-    m_lines.clear();
     const bool zoomed = m_zoom != 100;
     m_zoom = 100;
     m_pageWidth = f.pageWidth;
@@ -352,7 +408,8 @@ bool TReportControl::LoadFromData(QByteArrayView data, QString *error)
     m_headerOnNewPage = f.headerOnNewPage;
     m_maxDataLines = f.maxDataLines;
     m_tablesPerPage = f.tablesPerPage;
-    buildLines(f);
+    m_lines = std::move(lines);
+    Relayout();
     UpdatePageSize();
     update();
     if (zoomed)
@@ -360,21 +417,27 @@ bool TReportControl::LoadFromData(QByteArrayView data, QString *error)
     return true;
 }
 
-void TReportControl::buildLines(const ept::File &f)
+TReportControl::Lines TReportControl::buildLines(const ept::File &f)
 {
+    Lines lines;
+    lines.reserve(size_t(f.lines.size()));
     for (const ept::Line &record : f.lines) {
-        TReportLine *line = AppendLine();
+        TReportLine *line = lines.emplace_back(std::make_unique<TReportLine>(this)).get();
+        line->m_index = int(lines.size()) - 1;
         line->m_userHeight = record.userHeight;
+        line->m_reserved = record.reserved;
         for (qsizetype i = 0; i < record.cells.size(); ++i)
             line->AppendCell();
     }
     for (qsizetype l = 0; l < f.lines.size(); ++l) {
         for (qsizetype i = 0; i < f.lines[l].cells.size(); ++i) {
             const ept::Cell &c = f.lines[l].cells[i];
-            TReportCell *cell = GetLine(int(l))->GetCell(int(i));
+            TReportCell *cell = lines[size_t(l)]->GetCell(int(i));
             cell->m_textMargin = c.textMargin;
             cell->m_width = std::max(c.width, MinCellWidth);
             cell->m_minHeight = c.minHeight;
+            // Measured again for block top cells only; the others keep what the file says.
+            cell->m_blockHeight = c.blockHeight;
             cell->m_leftLine = c.leftLine;
             cell->m_leftLineWidth = c.leftLineWidth;
             cell->m_topLine = c.topLine;
@@ -388,18 +451,37 @@ void TReportControl::buildLines(const ept::File &f)
             cell->m_backColor = c.backColor;
             cell->m_horzAlign = c.horzAlign;
             cell->m_vertAlign = c.vertAlign;
-            cell->m_text = gbk::decode(c.text);
+            const qsizetype nul = c.text.indexOf('\0');
+            cell->m_text = gbk::decode(QByteArrayView(c.text).first(nul < 0 ? c.text.size() : nul));
             cell->m_font = c.font;
             for (const ept::CellRef &m : c.merged)
-                cell->AddMergedCell(GetLine(m.line)->GetCell(m.cell));
+                cell->AddMergedCell(lines[size_t(m.line)]->GetCell(m.cell));
+            const bool plain = c.owner.isNone() && c.merged.isEmpty();
+            cell->m_stored.reset(new TReportCell::Stored{
+                c.text, cell->heightInputs(), plain ? std::optional<int>(c.requiredHeight) : std::nullopt});
         }
     }
-    // Heights are measured again with this machine's fonts, so that no text is clipped.
-    for (const auto &line : m_lines) {
-        for (const auto &cell : line->m_cells)
-            cell->MeasureCell();
+    return lines;
+}
+
+// Heights are measured again with this machine's fonts, so that no text is clipped: cells
+// outside blocks first, since a block's bottom line grows by what its other lines lack.
+void TReportControl::measureLoadedLines(const Lines &lines) const
+{
+    for (const auto &line : lines) {
+        for (const auto &cell : line->m_cells) {
+            if (!cell->OwnerCell() && cell->MergedCells().isEmpty())
+                cell->MeasureCell();
+        }
     }
-    Relayout();
+    for (const auto &line : lines) {
+        for (const auto &cell : line->m_cells) {
+            if (!cell->MergedCells().isEmpty())
+                cell->MeasureCell();
+        }
+    }
+    for (const auto &line : lines)
+        line->UpdateLineCells();
 }
 
 QByteArray TReportControl::SaveToData() const
@@ -425,6 +507,7 @@ QByteArray TReportControl::SaveToData() const
         l.userHeight = line->m_userHeight;
         l.top = line->m_top;
         l.lineRect = edgesOf(line->m_lineRect);
+        l.reserved = line->m_reserved;
         for (const auto &cell : line->m_cells) {
             ept::Cell &c = l.cells.emplace_back();
             c.textMargin = cell->m_textMargin;
@@ -434,7 +517,7 @@ QByteArray TReportControl::SaveToData() const
             c.cellRect = edgesOf(cell->m_cellRect);
             c.textRect = edgesOf(cell->m_textRect);
             c.minHeight = cell->m_minHeight;
-            c.requiredHeight = cell->m_requiredHeight;
+            c.requiredHeight = cell->requiredHeightToStore();
             c.blockHeight = cell->m_blockHeight;
             c.leftLine = cell->m_leftLine;
             c.leftLineWidth = cell->m_leftLineWidth;
@@ -449,7 +532,7 @@ QByteArray TReportControl::SaveToData() const
             c.backColor = cell->m_backColor;
             c.horzAlign = cell->m_horzAlign;
             c.vertAlign = cell->m_vertAlign;
-            c.text = gbk::encode(cell->m_text, ept::MaxTextBytes);
+            c.text = cell->textBytesToStore();
             c.font = cell->m_font;
             if (cell->m_ownerCell)
                 c.owner = refs.value(cell->m_ownerCell);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ept {
@@ -32,6 +33,15 @@ inline QRect rectFromEdges(int left, int top, int right, int bottom)
 }
 inline int rightEdge(const QRect &r) { return r.x() + r.width(); }
 inline int bottomEdge(const QRect &r) { return r.y() + r.height(); }
+
+// Layout coordinates stay within this bound. A line is never more than a few million pixels
+// tall (1000 text lines at the largest font), so a coordinate plus a line's height never
+// overflows; a file whose layout would pass the bound is refused.
+constexpr int MaxLayoutExtent = 2'000'000'000;
+inline int saturated(qint64 v)
+{
+    return int(std::clamp<qint64>(v, -MaxLayoutExtent, MaxLayoutExtent));
+}
 
 enum DiagonalBits {
     LeftDiagonal1 = 0x1,
@@ -121,7 +131,8 @@ public:
     void MeasureCell();
     void CalcCellRects();
     int MinimumHeight() const { return m_topLineWidth + m_bottomLineWidth + 2; }
-    const CellText &TextLayout() const { return m_textLayout; }
+    // The lines and glyphs as painted, laid out on first use after each measuring.
+    const CellText &TextLayout() const;
 
     void PaintCell(QPainter &painter, bool printing) const;
 
@@ -129,9 +140,33 @@ private:
     friend class TReportLine;
     friend class TReportControl;
 
+    // What the height measured from the text depends on.
+    struct HeightInputs
+    {
+        QString text;
+        LogFont font;
+        int width = 0;
+        int textMargin = 0;
+        int topLineWidth = 0;
+        int bottomLineWidth = 0;
+        bool operator==(const HeightInputs &) const = default;
+    };
+    // What a file said of the cell, written back for as long as the cell is as it was read.
+    struct Stored
+    {
+        QByteArray textBytes;
+        HeightInputs inputs;
+        std::optional<int> requiredHeight; // only for a cell outside blocks
+    };
+
+    int textWidth() const;
     void measureText();
+    void measureMergedCells();
     void borderChanged();
     void setIndex(int index) { m_index = index; }
+    HeightInputs heightInputs() const;
+    QByteArray textBytesToStore() const;
+    int requiredHeightToStore() const;
 
     TReportLine *m_line;
     TReportCell *m_ownerCell = nullptr;
@@ -160,7 +195,9 @@ private:
     int m_vertAlign = 1;
     QString m_text;
     LogFont m_font;
-    CellText m_textLayout;
+    int m_textHeight = 0;
+    mutable std::optional<CellText> m_textLayout;
+    std::unique_ptr<const Stored> m_stored;
 };
 
 class TReportLine
@@ -198,6 +235,7 @@ private:
     int m_userHeight = 0;
     int m_top = 0;
     QRect m_lineRect;
+    qint32 m_reserved = 0; // the file's unclaimed bytes of the line record, written back as read
 };
 
 // A one-page cell report: model, layout, painting and printing. One logical unit is 1/96 inch.
@@ -264,9 +302,10 @@ public:
     void SetCellColors(ColorRef fore, ColorRef back);
     void SetCellAlign(int horz, int vert);
 
-    // Returns false and sets error to the text to show the user; the report is then unchanged.
-    bool LoadFromFile(const QString &path, QString *error = nullptr);
-    bool LoadFromData(QByteArrayView data, QString *error = nullptr);
+    // Returns false and sets error to the text to show the user, and reason to why the file
+    // was refused (which field, at which offset) for the log; the report is then unchanged.
+    bool LoadFromFile(const QString &path, QString *error = nullptr, QString *reason = nullptr);
+    bool LoadFromData(QByteArrayView data, QString *error = nullptr, QString *reason = nullptr);
     bool SaveToFile(const QString &path, QString *error = nullptr) const;
     QByteArray SaveToData() const;
 
@@ -318,8 +357,11 @@ protected:
 private:
     enum class Drag { None, Selecting, LineHeight, ColumnWidth };
 
+    using Lines = std::vector<std::unique_ptr<TReportLine>>;
+
     void releaseEditor();
-    void buildLines(const ept::File &file);
+    Lines buildLines(const ept::File &file);
+    void measureLoadedLines(const Lines &lines) const;
     void paintPageDecoration(QPainter &painter) const;
     void paintGuide(QPainter &painter) const;
 
@@ -348,7 +390,7 @@ private:
     void editorTextChanged();
     Qt::CursorShape cursorAt(QPoint point) const;
 
-    std::vector<std::unique_ptr<TReportLine>> m_lines;
+    Lines m_lines;
     QList<TReportCell *> m_selectedCells;
     TReportCell *m_editingCell = nullptr;
     QPointer<QWidget> m_inplaceEditor;

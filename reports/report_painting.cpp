@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr ColorRef White = 0xFFFFFF;
@@ -74,7 +76,7 @@ void TReportCell::PaintCell(QPainter &painter, bool printing) const
     if (!m_text.isEmpty() && m_textRect.width() > 0 && m_textRect.height() > 0) {
         painter.setPen(toQColor(m_foreColor));
         painter.setClipRect(m_textRect, Qt::IntersectClip);
-        drawCellText(painter, m_textLayout, m_textRect, m_horzAlign);
+        drawCellText(painter, TextLayout(), m_textRect, m_horzAlign);
     }
     painter.restore();
 }
@@ -136,9 +138,15 @@ void TReportControl::PaintPrintedPage(QPainter &painter, const QRect &target) co
     painter.scale(scale, scale);
     // Unantialiased thin pens are drawn one device pixel wide; borders must scale with the page.
     painter.setRenderHint(QPainter::Antialiasing);
+    // Cells off the page would draw nothing; huge reports would only spend time on them.
+    const QRect page(0, 0, m_pageWidth, m_pageHeight);
     for (const auto &line : m_lines) {
-        for (const auto &cell : line->m_cells)
-            cell->PaintCell(painter, true);
+        for (const auto &cell : line->m_cells) {
+            const int reach = std::max({cell->LeftLineWidth(), cell->TopLineWidth(), cell->RightLineWidth(),
+                                        cell->BottomLineWidth()}) / 2 + 1;
+            if (cell->CellRect().adjusted(-reach, -reach, reach, reach).intersects(page))
+                cell->PaintCell(painter, true);
+        }
     }
     painter.restore();
 }

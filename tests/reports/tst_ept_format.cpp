@@ -1,4 +1,5 @@
 #include "ept_format.h"
+#include "foreign_templates.h"
 #include "gbk_codec.h"
 #include "report_fixtures.h"
 
@@ -10,6 +11,10 @@
 
 using Builder = void (*)(TReportControl &);
 Q_DECLARE_METATYPE(Builder)
+using CellEdit = void (*)(TReportCell *);
+Q_DECLARE_METATYPE(CellEdit)
+using ForeignFixture = foreign::File (*)();
+Q_DECLARE_METATYPE(ForeignFixture)
 
 namespace {
 
@@ -130,6 +135,176 @@ QByteArray baseFile()
 // Offsets in baseFile().
 constexpr int Cell00 = 104, Cell01 = 288, Line1 = 464, Cell10 = 500, Cell11 = 676;
 
+QByteArray gbkBytes(const QString &text)
+{
+    return gbk::encode(text);
+}
+
+foreign::Cell textCell(qint32 width, const QByteArray &text, qint32 requiredHeight)
+{
+    foreign::Cell c;
+    c.width = width;
+    c.text = text;
+    c.requiredHeight = requiredHeight;
+    return c;
+}
+
+// Settings everywhere a file can carry them, with heights another program measured.
+foreign::File foreignPlainCells()
+{
+    foreign::File f;
+    f.orientation = 1;
+    f.zoom = 75;
+    f.pageWidth = 1000;
+    f.pageHeight = 700;
+    f.marginsPx = {50, 60, 70, 80};
+    f.marginsMm = {13, 16, 18, 21};
+    f.headerOnNewPage = 0;
+    f.maxDataLines = 12;
+    f.tablesPerPage = 3;
+    foreign::Line first;
+    first.cells.append(textCell(120, gbkBytes(QStringLiteral("托运单")), 20));
+    foreign::Cell coloured = textCell(80, {}, 4);
+    coloured.foreColor = 0x12345678;
+    coloured.backColor = 0x00C0FFEE;
+    coloured.diagonals = LeftDiagonal1 | RightDiagonal3;
+    coloured.horzAlign = 2;
+    coloured.vertAlign = 0;
+    first.cells.append(coloured);
+    foreign::Cell bold = textCell(150, gbkBytes(QStringLiteral("Consignee 收货人")), 23);
+    bold.lfWeight = 700;
+    bold.lfItalic = 1;
+    bold.lfHeight = -21;
+    bold.face = gbkBytes(QStringLiteral("黑体"));
+    first.cells.append(bold);
+    foreign::Line second;
+    second.userHeight = 30;
+    foreign::Cell framed = textCell(200, "A\r\nB", 33);
+    framed.borders = {0, 1, 1, 0};
+    framed.borderWidths = {2, 3, 1, 5};
+    framed.textMargin = 8;
+    framed.minHeight = 30;
+    second.cells.append(framed);
+    f.lines = {first, second};
+    return f;
+}
+
+// Blocks whose owners come after other lines and refer forward, with stored block heights.
+foreign::File foreignBlocks()
+{
+    foreign::File f;
+    for (int l = 0; l < 4; ++l) {
+        foreign::Line line;
+        for (int i = 0; i < 3; ++i)
+            line.cells.append(textCell(90, {}, 4));
+        f.lines.append(line);
+    }
+    foreign::Cell &owner = f.lines[1].cells[1];
+    owner.text = gbkBytes(QStringLiteral("收货人\r\n地址\r\n电话"));
+    owner.blockHeight = 55;
+    owner.requiredHeight = 4;
+    owner.merged = {{2, 1}, {3, 1}};
+    f.lines[2].cells[1].owner = {1, 1};
+    f.lines[2].cells[1].blockHeight = 17; // kept: only block top cells recompute it
+    f.lines[3].cells[1].owner = {1, 1};
+    f.lines[3].cells[1].requiredHeight = 12;
+    foreign::Cell &first = f.lines[0].cells[0];
+    first.text = gbkBytes(QStringLiteral("第[页]页"));
+    first.merged = {{1, 0}};
+    first.blockHeight = 40;
+    f.lines[1].cells[0].owner = {0, 0};
+    return f;
+}
+
+// Bytes that are no GBK text: they show as "?" but are written back as they were.
+foreign::File foreignNonGbkBytes()
+{
+    foreign::File f;
+    foreign::Line line;
+    line.cells.append(textCell(100, "\xFF\xFE" "A", 20));
+    line.cells.append(textCell(100, "\xD6\xD0\x81", 20)); // a lead byte without its partner
+    line.cells.append(textCell(100, QByteArray("AB\0\xFF\xFF" "CD", 7), 20)); // the text ends at the NUL
+    foreign::Cell oddFace = textCell(100, "x", 20);
+    oddFace.face = "\xFF\xFE" "Font";
+    line.cells.append(oddFace);
+    f.lines.append(line);
+    return f;
+}
+
+// Stored heights that this machine's fonts would not give, unclaimed bytes, tiny and huge lines.
+foreign::File foreignOddLineHeights()
+{
+    foreign::File f;
+    const qint32 userHeights[] = {0, 7, 333, 1};
+    for (qint32 userHeight : userHeights) {
+        foreign::Line line;
+        line.userHeight = userHeight;
+        line.reserved = 0x7F00FF01;
+        f.lines.append(line);
+    }
+    f.lines[0].cells = {textCell(60, gbkBytes(QStringLiteral("一\r\n二\r\n三")), 4), textCell(60, "end\r\n", 9)};
+    foreign::Cell tall = textCell(100, {}, 4);
+    tall.minHeight = 50;
+    f.lines[1].cells = {tall};
+    f.lines[2].cells = {textCell(10, "too narrow for its text", 4)};
+    f.lines[3].cells = {textCell(300, gbkBytes(QStringLiteral("运费")), 1000)};
+    return f;
+}
+
+// The first offset at which two files differ, or -1.
+qsizetype firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return i;
+    }
+    return a.size() == b.size() ? -1 : n;
+}
+
+// One line of one cell: its record starts at 100.
+constexpr int OnlyCell = 100;
+constexpr int RequiredHeightField = 52, TextLengthField = 100, TextField = 104;
+
+foreign::File oneCell(const foreign::Cell &cell)
+{
+    foreign::File f;
+    foreign::Line line;
+    line.cells.append(cell);
+    f.lines.append(line);
+    return f;
+}
+
+// A file whose lines of one cell each get the given text at the largest font.
+QByteArray linesOfText(int lines, const QByteArray &text, qint32 width)
+{
+    foreign::File f;
+    foreign::Cell cell = textCell(width, text, 4);
+    cell.lfHeight = -ept::MaxFontHeight;
+    for (int l = 0; l < lines; ++l) {
+        foreign::Line line;
+        line.cells.append(cell);
+        f.lines.append(line);
+    }
+    return foreign::write(f);
+}
+
+QByteArray oneHugeBlock(int mergedCells)
+{
+    foreign::File f;
+    foreign::Line top;
+    top.cells.append(textCell(100, "x", 4));
+    for (int l = 1; l <= mergedCells; ++l) {
+        top.cells[0].merged.append({l, 0});
+        foreign::Line line;
+        line.cells.append(textCell(100, {}, 4));
+        line.cells[0].owner = {0, 0};
+        f.lines.append(line);
+    }
+    f.lines.prepend(top);
+    return foreign::write(f);
+}
+
 } // namespace
 
 class TestEptFormat : public QObject
@@ -150,6 +325,15 @@ private slots:
     void gbk_data();
     void gbk();
     void gbkReplacements();
+    void untouchedForeignFileKeepsItsBytes_data();
+    void untouchedForeignFileKeepsItsBytes();
+    void storedHeightIsKeptWhileLayoutMeasures();
+    void editedCellWritesWhatItMeasures_data();
+    void editedCellWritesWhatItMeasures();
+    void refusalSaysWhichFieldAndWhere_data();
+    void refusalSaysWhichFieldAndWhere();
+    void extremeFilesStayWithinTheLayoutBound_data();
+    void extremeFilesStayWithinTheLayoutBound();
 };
 
 void TestEptFormat::roundTrip_data()
@@ -406,6 +590,188 @@ void TestEptFormat::gbkReplacements()
     QCOMPARE(gbk::encode(QStringLiteral("😀中")), QByteArray("?\xD6\xD0"));
     QCOMPARE(gbk::encode(QStringLiteral("中文"), 3), QByteArray("\xD6\xD0"));
     QCOMPARE(gbk::decode("\xFF" "A"), QStringLiteral("?A"));
+}
+
+
+void TestEptFormat::untouchedForeignFileKeepsItsBytes_data()
+{
+    QTest::addColumn<ForeignFixture>("fixture");
+    QTest::newRow("plain cells and page settings") << ForeignFixture(foreignPlainCells);
+    QTest::newRow("merged blocks") << ForeignFixture(foreignBlocks);
+    QTest::newRow("bytes that are no GBK") << ForeignFixture(foreignNonGbkBytes);
+    QTest::newRow("odd line heights") << ForeignFixture(foreignOddLineHeights);
+}
+
+// Only the fields a reader recomputes may change on a load and save.
+void TestEptFormat::untouchedForeignFileKeepsItsBytes()
+{
+    QFETCH(ForeignFixture, fixture);
+    const QByteArray original = foreign::write(fixture());
+    TReportControl r;
+    QString error;
+    QVERIFY2(r.LoadFromData(original, &error), qPrintable(error));
+    const QByteArray saved = r.SaveToData();
+    QCOMPARE(firstDifference(foreign::withoutRecomputedFields(saved), foreign::withoutRecomputedFields(original)), -1);
+    QCOMPARE(int32At(saved, 3), 100);
+}
+
+void TestEptFormat::storedHeightIsKeptWhileLayoutMeasures()
+{
+    const QByteArray original = foreign::write(oneCell(textCell(80, gbkBytes(QStringLiteral("一\r\n二\r\n三")), 4)));
+    TReportControl r;
+    QVERIFY(r.LoadFromData(original));
+    const TReportCell *c = cellAt(r, 0, 0);
+    const int measured = 3 * textLineHeight(c->Font().toQFont()) + 4;
+    QCOMPARE(c->RequiredHeight(), measured);
+    QCOMPARE(c->Line()->Height(), measured);
+    QCOMPARE(c->TextRect().height(), measured - 4);
+    QCOMPARE(int32At(r.SaveToData(), OnlyCell + RequiredHeightField), 4);
+}
+
+void TestEptFormat::editedCellWritesWhatItMeasures_data()
+{
+    QTest::addColumn<CellEdit>("edit");
+    QTest::addColumn<bool>("heightKept");
+    QTest::addColumn<bool>("bytesKept");
+    QTest::newRow("text colour") << CellEdit([](TReportCell *c) { c->SetForeColor(0x0000FF); }) << true << true;
+    QTest::newRow("diagonals") << CellEdit([](TReportCell *c) { c->SetDiagonals(LeftDiagonal1); }) << true << true;
+    QTest::newRow("alignment") << CellEdit([](TReportCell *c) { c->SetHorzAlign(1); }) << true << true;
+    QTest::newRow("text") << CellEdit([](TReportCell *c) { c->SetText(QStringLiteral("新")); }) << false << false;
+    QTest::newRow("text changed and changed back") << CellEdit([](TReportCell *c) {
+        const QString text = c->Text();
+        c->SetText(QStringLiteral("新"));
+        c->SetText(text);
+    }) << true << true;
+    QTest::newRow("font") << CellEdit([](TReportCell *c) {
+        LogFont font = c->Font();
+        font.lfHeight = -30;
+        c->SetFont(font);
+        c->Control()->Relayout();
+    }) << false << true;
+    QTest::newRow("width") << CellEdit([](TReportCell *c) { c->SetWidth(200); }) << false << true;
+    QTest::newRow("bottom border width") << CellEdit([](TReportCell *c) { c->SetBottomLineWidth(3); }) << false << true;
+}
+
+void TestEptFormat::editedCellWritesWhatItMeasures()
+{
+    QFETCH(CellEdit, edit);
+    QFETCH(bool, heightKept);
+    QFETCH(bool, bytesKept);
+    const QByteArray storedText = QByteArray("\xFF") + gbkBytes(QStringLiteral("运费"));
+    const QByteArray original = foreign::write(oneCell(textCell(150, storedText, 99)));
+    TReportControl r;
+    QVERIFY(r.LoadFromData(original));
+    TReportCell *c = cellAt(r, 0, 0);
+    QCOMPARE(c->Text(), QStringLiteral("?运费"));
+    edit(c);
+    const QByteArray saved = r.SaveToData();
+    QCOMPARE(int32At(saved, OnlyCell + RequiredHeightField), heightKept ? 99 : c->RequiredHeight());
+    const QByteArray text = saved.mid(OnlyCell + TextField, int32At(saved, OnlyCell + TextLengthField));
+    QCOMPARE(text, bytesKept ? storedText : gbkBytes(c->Text()));
+}
+
+void TestEptFormat::refusalSaysWhichFieldAndWhere_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    foreign::File blocks;
+    for (int l = 0; l < 2; ++l) {
+        foreign::Line line;
+        line.cells = {textCell(100, {}, 4), textCell(100, {}, 4)};
+        blocks.lines.append(line);
+    }
+    blocks.lines[0].cells[0].merged = {{1, 0}};
+    blocks.lines[1].cells[0].owner = {0, 0};
+    // The same layout as baseFile(), written independently.
+    const QByteArray base = foreign::write(blocks);
+    QCOMPARE(base.size(), 852);
+    const auto patched = [&base](std::initializer_list<std::pair<int, qint32>> changes) {
+        QByteArray b = base;
+        for (const auto &[offset, value] : changes)
+            putInt32(b, offset, value);
+        return b;
+    };
+    const auto row = [](const char *name, const QByteArray &file, const char *field, int offset, const char *problem) {
+        QTest::newRow(name) << file
+                            << QStringLiteral("%1 at offset %2: %3").arg(QLatin1String(field)).arg(offset).arg(QLatin1String(problem));
+    };
+    row("signature", "PK\x03\x04 not a template", "signature", 0, "50 4B instead of 55 AA");
+    row("file ends in a record", base.left(849), "line 1, cell 1, MergedCells count", Cell11 + 172,
+        "the file ends after 849 bytes");
+    row("width above the limit", patched({{Cell11 + 12, 40000}}), "line 1, cell 1, Width", Cell11 + 12,
+        "40000 is above 32767");
+    row("negative user height", patched({{Line1 + 8, -22}}), "line 1, UserHeight", Line1 + 8, "-22 is below 0");
+    QByteArray notBoolean = base;
+    notBoolean[Cell01 + 65] = 2;
+    row("border flag neither 0 nor 1", notBoolean, "line 0, cell 1, TopLine", Cell01 + 65, "2 is neither 0 nor 1");
+    row("font height", patched({{Cell10 + 104, -1001}}), "line 1, cell 0, Font.lfHeight", Cell10 + 104,
+        "-1001 is below -1000");
+    row("merged entry outside the report", patched({{Cell00 + 176, 5}}), "line 0, cell 0, MergedCells", Cell00 + 176,
+        "entry 0, (5, 0), is no cell of the report");
+    row("owner that does not list its cell", patched({{Cell11 + 164, 0}, {Cell11 + 168, 1}}),
+        "line 1, cell 1, OwnerCell", Cell11 + 164, "(0, 1) does not list this cell among its MergedCells");
+    row("merged cell that names no owner", patched({{Cell10 + 164, -1}}), "line 0, cell 0, MergedCells",
+        Cell00 + 176, "entry 0, (1, 0), does not name this cell as its owner");
+}
+
+void TestEptFormat::refusalSaysWhichFieldAndWhere()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    TReportControl r;
+    mergedBlocks(r);
+    const QByteArray before = r.SaveToData();
+    QString error;
+    QString why;
+    QVERIFY(!r.LoadFromData(file, &error, &why));
+    QCOMPARE(error, OpenFileError);
+    QCOMPARE(why, reason);
+    QCOMPARE(r.SaveToData(), before);
+}
+
+void TestEptFormat::extremeFilesStayWithinTheLayoutBound_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("2,000 lines of 1,000 line breaks at the largest font")
+        << linesOfText(2000, QByteArray(1000, '\n'), 200) << false;
+    QTest::newRow("2,000 cells of 500 characters at the largest font")
+        << linesOfText(2000, gbkBytes(QString(500, QChar(u'运'))), 300) << true;
+    QTest::newRow("one block of 9,999 merged cells") << oneHugeBlock(9999) << true;
+}
+
+// Refused with a reason, or laid out with every line right below the previous one and no
+// coordinate past the bound.
+void TestEptFormat::extremeFilesStayWithinTheLayoutBound()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, loads);
+    TReportControl r;
+    oneEmptyCell(r);
+    const QByteArray before = r.SaveToData();
+    QString error;
+    QString reason;
+    QCOMPARE(r.LoadFromData(file, &error, &reason), loads);
+    if (!loads) {
+        QCOMPARE(error, OpenFileError);
+        static const QRegularExpression why(QStringLiteral("^line \\d+ at offset \\d+: its bottom would be at \\d+ "
+                                                           "pixels, beyond the %1 ")
+                                                .arg(MaxLayoutExtent));
+        QVERIFY2(why.match(reason).hasMatch(), qPrintable(reason));
+        QCOMPARE(r.SaveToData(), before);
+        return;
+    }
+    qint64 top = r.MarginsPx().top();
+    for (int l = 0; l < r.LineCount(); ++l) {
+        const TReportLine *line = r.GetLine(l);
+        QCOMPARE(qint64(line->Top()), top);
+        QCOMPARE(qint64(bottomEdge(line->LineRect())), top + line->Height());
+        top += line->Height();
+    }
+    QVERIFY(top <= MaxLayoutExtent);
+    const TReportCell *first = cellAt(r, 0, 0);
+    if (!first->MergedCells().isEmpty())
+        QCOMPARE(qint64(bottomEdge(first->CellRect())), top);
 }
 
 FREIGHT_TEST_MAIN(TestEptFormat)

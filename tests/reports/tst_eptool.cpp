@@ -1,3 +1,4 @@
+#include "foreign_templates.h"
 #include "report_fixtures.h"
 
 #include <QImage>
@@ -48,6 +49,7 @@ private slots:
     void rendersPdf();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void resaveKeepsWhatTheFileSays();
 
 private:
     QTemporaryDir m_dir;
@@ -106,28 +108,74 @@ void TestEptool::rendersPdf()
 void TestEptool::refusesBadFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("wrong signature") << QByteArray("PK\x03\x04 not a template", 20);
-    QTest::newRow("truncated") << QByteArray("\x55\xAA\x00", 3);
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("wrong signature") << QByteArray("PK\x03\x04 not a template", 20)
+                                     << QStringLiteral("signature at offset 0: 50 4B instead of 55 AA");
+    QTest::newRow("truncated") << QByteArray("\x55\xAA\x00", 3)
+                               << QStringLiteral("Zoom at offset 3: the file ends after 3 bytes");
+    foreign::File f;
+    f.lines.append(foreign::Line{});
+    f.lines[0].cells.append(foreign::Cell{});
+    f.lines[0].cells[0].width = 50000;
+    QTest::newRow("width above the limit") << foreign::write(f)
+                                           << QStringLiteral("line 0, cell 0, Width at offset 112: 50000 is above 32767");
 }
 
+// The user's message, then which field is wrong and where, so the template's author can mend it.
 void TestEptool::refusesBadFiles()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     const QString bad = m_dir.filePath(QStringLiteral("bad.ept"));
     QFile file(bad);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
     file.close();
-    for (const QString &command : {QStringLiteral("json"), QStringLiteral("render")}) {
-        const QStringList args = command == QLatin1String("json")
-                                     ? QStringList{command, bad}
-                                     : QStringList{command, bad, m_dir.filePath(QStringLiteral("bad.png"))};
+    const QString output = m_dir.filePath(QStringLiteral("bad.out"));
+    const QList<QStringList> commands{{QStringLiteral("json"), bad},
+                                      {QStringLiteral("render"), bad, output + QStringLiteral(".png")},
+                                      {QStringLiteral("resave"), bad, output + QStringLiteral(".ept")}};
+    for (const QStringList &args : commands) {
         const Result result = runTool(args);
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.err.contains(QStringLiteral("打开文件错误")), qPrintable(result.err));
+        // The last line: Qt may warn about the environment before.
+        QCOMPARE(result.err.trimmed().split(u'\n').last(), QStringLiteral("%1: 打开文件错误: %2").arg(bad, reason));
         QVERIFY(result.out.isEmpty());
     }
-    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("bad.png"))));
+    QVERIFY(!QFile::exists(output + QStringLiteral(".png")));
+    QVERIFY(!QFile::exists(output + QStringLiteral(".ept")));
+}
+
+// Loading and saving through the model, as the editor does: only the recomputed fields change.
+void TestEptool::resaveKeepsWhatTheFileSays()
+{
+    foreign::File f;
+    f.marginsPx = {40, 41, 42, 43};
+    for (int l = 0; l < 2; ++l) {
+        foreign::Line line;
+        line.userHeight = 17 + l;
+        line.reserved = 0x01020304;
+        foreign::Cell cell;
+        cell.text = QByteArray("\xFF\xD4\xCB") + QByteArray::number(l); // no GBK, then 运
+        cell.requiredHeight = 61;
+        line.cells = {cell, cell};
+        f.lines.append(line);
+    }
+    const QByteArray original = foreign::write(f);
+    const QString in = m_dir.filePath(QStringLiteral("foreign.ept"));
+    const QString out = m_dir.filePath(QStringLiteral("resaved.ept"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(original);
+    file.close();
+    const Result result = runTool({QStringLiteral("resave"), in, out});
+    QCOMPARE(result.exitCode, 0);
+    QFile resaved(out);
+    QVERIFY(resaved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = resaved.readAll();
+    QCOMPARE(bytes.size(), original.size());
+    QCOMPARE(foreign::withoutRecomputedFields(bytes), foreign::withoutRecomputedFields(original));
+    QVERIFY(bytes != original);
 }
 
 FREIGHT_TEST_MAIN(TestEptool)

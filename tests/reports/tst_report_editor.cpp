@@ -475,6 +475,11 @@ void TestReportEditor::saveAndOpen()
     bad.write("not a template");
     bad.close();
     m_prompts->fileNames.enqueue(bad.fileName());
+    // The user sees the short message; the log says what is wrong with the file.
+    QTest::ignoreMessage(QtWarningMsg, QStringLiteral("cannot open template %1 - signature at offset 0: 6E 6F instead of 55 AA")
+                                           .arg(bad.fileName())
+                                           .toUtf8()
+                                           .constData());
     trigger(w, "FileOpen");
     QCOMPARE(m_prompts->lastText(), QStringLiteral("打开文件错误"));
     QCOMPARE(describeReport(report(w)), QStringLiteral("100A:托运单 50 | 100a 50:[单据号]"));

@@ -1,3 +1,4 @@
+#include "ept_format.h"
 #include "report_fixtures.h"
 
 #include <QPrinterInfo>
@@ -37,6 +38,7 @@ private slots:
     void pageSizeWithoutPrinter();
     void replaceText_data();
     void replaceText();
+    void growingReportStopsAtTheLayoutBound();
 };
 
 void TestReportLayout::defaultsAndMargins()
@@ -348,6 +350,30 @@ void TestReportLayout::replaceText()
     for (int l = 0; l < r.LineCount(); ++l)
         texts << cellAt(r, l, 0)->Text();
     QCOMPARE(texts, after);
+}
+
+// Lines copied beyond what the bound holds pile up at the bound instead of wrapping around.
+void TestReportLayout::growingReportStopsAtTheLayoutBound()
+{
+    TReportControl r;
+    TReportCell *c = addLine(r, {200}, 0)->GetCell(0);
+    LogFont font = c->Font();
+    font.lfHeight = -ept::MaxFontHeight;
+    c->SetFont(font);
+    c->SetText(QString(ept::MaxTextBytes, u'\n'));
+    r.Relayout();
+    const int lines = MaxLayoutExtent / c->Line()->Height() + 3;
+    for (int i = 1; i < lines; ++i)
+        QVERIFY(r.AddLine());
+    int top = 0;
+    for (int l = 0; l < r.LineCount(); ++l) {
+        const TReportLine *line = r.GetLine(l);
+        QVERIFY2(line->Top() >= top, qPrintable(QString::number(l)));
+        QVERIFY(bottomEdge(line->LineRect()) <= MaxLayoutExtent);
+        QVERIFY(bottomEdge(line->GetCell(0)->TextRect()) <= MaxLayoutExtent);
+        top = line->Top();
+    }
+    QCOMPARE(top, MaxLayoutExtent);
 }
 
 FREIGHT_TEST_MAIN(TestReportLayout)

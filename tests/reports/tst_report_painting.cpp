@@ -78,6 +78,36 @@ void setBorders(TReportCell *c, bool on)
     c->SetBottomLine(on);
 }
 
+// The printed page at dpi, only the part that area (logical units) covers.
+QImage printedArea(const TReportControl &r, int dpi, const QRect &area)
+{
+    const qreal scale = dpi / qreal(TReportControl::LogicalDpi);
+    QImage image(qCeil(area.width() * scale), qCeil(area.height() * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-area.x() * scale, -area.y() * scale);
+    r.PaintPrintedPage(painter, QRect(0, 0, qRound(r.PageWidth() * scale), qRound(r.PageHeight() * scale)));
+    return image;
+}
+
+// Rows of the image in which one unbroken dark run covers most of the ink's width, as a
+// decoration line does and glyphs alone do not.
+QList<int> decorationRows(const QImage &image)
+{
+    const QRect ink = inkBox(image, image.rect());
+    QList<int> rows;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            run = isDark(image.pixel(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= ink.width() * 9 / 10)
+            rows << y;
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestReportPainting : public QObject
@@ -102,6 +132,8 @@ private slots:
     void zoomScalesThePage();
     void printedPageDoesNotDependOnZoom();
     void printPageWritesOnePdfPage();
+    void decorationsAtEveryResolution_data();
+    void decorationsAtEveryResolution();
 };
 
 void TestReportPainting::bordersAndGrid_data()
@@ -360,6 +392,46 @@ void TestReportPainting::printPageWritesOnePdfPage()
     QVERIFY(darkNear(page, QPoint(2 * 177, 2 * 97)));
     QVERIFY(darkNear(page, QPoint(2 * 127, 2 * 117)));
     QVERIFY(!darkNear(page, QPoint(2 * 127, 2 * 97)));
+}
+
+void TestReportPainting::decorationsAtEveryResolution_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<bool>("strikeOut");
+    for (int dpi : {96, 120, 300, 400, 600})
+        QTest::addRow("underline at %d dpi", dpi) << dpi << true << false;
+    for (int dpi : {96, 120, 300, 400, 600})
+        QTest::addRow("strike-out at %d dpi", dpi) << dpi << false << true;
+    QTest::newRow("neither at 300 dpi") << 300 << false << false;
+}
+
+void TestReportPainting::decorationsAtEveryResolution()
+{
+    QFETCH(int, dpi);
+    QFETCH(bool, underline);
+    QFETCH(bool, strikeOut);
+    TReportControl r;
+    addLine(r, {300}, 40);
+    TReportCell *c = cellAt(r, 0, 0);
+    LogFont font = c->Font();
+    font.lfUnderline = underline;
+    font.lfStrikeOut = strikeOut;
+    c->SetFont(font);
+    c->SetText(QStringLiteral("Consignee 12345"));
+    r.Relayout();
+
+    const QImage image = printedArea(r, dpi, c->TextRect());
+    const QList<int> rows = decorationRows(image);
+    QCOMPARE(!rows.isEmpty(), underline || strikeOut);
+    if (rows.isEmpty())
+        return;
+    // Where the line belongs: below the baseline for an underline, above it for a strike-out.
+    const qreal scale = dpi / qreal(TReportControl::LogicalDpi);
+    const qreal baseline = c->TextLayout().lines.first().baseline * scale;
+    const qreal middle = (rows.first() + rows.last()) / 2.0;
+    QVERIFY2(underline ? middle > baseline : middle < baseline - 2 * scale,
+             qPrintable(QStringLiteral("rows %1 to %2, baseline %3").arg(rows.first()).arg(rows.last()).arg(baseline)));
 }
 
 FREIGHT_TEST_MAIN(TestReportPainting)

@@ -1,4 +1,5 @@
-// eptool: renders a cell report template to PDF or PNG, or dumps its model as JSON.
+// eptool: renders a cell report template to PDF or PNG, dumps its model as JSON, or loads and
+// saves it through the model as the editor does.
 #include "font_substitutes.h"
 #include "report_json.h"
 #include "report_model.h"
@@ -16,6 +17,7 @@ namespace {
 
 const char Usage[] = "usage: eptool json <template.ept> [output.json]\n"
                      "       eptool render <template.ept> <output.pdf|output.png> [--dpi N]\n"
+                     "       eptool resave <template.ept> <output.ept>\n"
                      "PNG output is rendered at 96 dpi unless --dpi is given; PDF at the printer's resolution.\n";
 
 int fail(const QString &message)
@@ -60,17 +62,30 @@ int renderPng(const TReportControl &report, const QString &output, int dpi)
     return image.save(output, "PNG") ? 0 : fail(QStringLiteral("cannot write %1").arg(output));
 }
 
+int resave(const TReportControl &report, const QString &output)
+{
+    QString error;
+    return report.SaveToFile(output, &error) ? 0 : fail(QStringLiteral("%1: %2").arg(output, error));
+}
+
 int run(const QStringList &args)
 {
     const QString command = args.value(1);
-    if (args.size() < 3 || (command != QLatin1String("json") && command != QLatin1String("render")))
+    const QStringList commands{QStringLiteral("json"), QStringLiteral("render"), QStringLiteral("resave")};
+    if (args.size() < 3 || !commands.contains(command))
         return std::fputs(Usage, stderr), 2;
     TReportControl report;
     QString error;
-    if (!report.LoadFromFile(args[2], &error))
-        return fail(QStringLiteral("%1: %2").arg(args[2], error));
+    QString reason;
+    if (!report.LoadFromFile(args[2], &error, &reason)) {
+        // The user's message first, then what a template author needs to mend the file.
+        return fail(error == reason ? QStringLiteral("%1: %2").arg(args[2], error)
+                                    : QStringLiteral("%1: %2: %3").arg(args[2], error, reason));
+    }
     if (command == QLatin1String("json") && args.size() <= 4)
         return dumpJson(report, args.value(3));
+    if (command == QLatin1String("resave"))
+        return args.size() == 4 ? resave(report, args[3]) : (std::fputs(Usage, stderr), 2);
     if (command != QLatin1String("render") || (args.size() != 4 && args.size() != 6))
         return std::fputs(Usage, stderr), 2;
     const QString &output = args[3];
