@@ -341,7 +341,8 @@ const IndexDef *Database::uniqueIndex(const QString &constraint) const
 void Database::addNameSpellings(const QStringList &names)
 {
     for (const QString &n : names)
-        m_spellings.insert(n.toLower(), n);
+        if (!m_spellings.contains(n.toLower()))
+            m_spellings.insert(n.toLower(), n);
 }
 
 QString Database::spelled(const QString &name) const
