@@ -341,8 +341,7 @@ const IndexDef *Database::uniqueIndex(const QString &constraint) const
 void Database::addNameSpellings(const QStringList &names)
 {
     for (const QString &n : names)
-        if (!m_spellings.contains(n.toLower()))
-            m_spellings.insert(n.toLower(), n);
+        m_spellings.insert(n.toLower(), n);
 }
 
 QString Database::spelled(const QString &name) const

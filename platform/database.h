@@ -149,9 +149,7 @@ public:
     // The unique index of a registered table that the server names `constraint`.
     const IndexDef *uniqueIndex(const QString &constraint) const;
 
-    // Spelling of column names for servers that fold names to lower case. One spelling per
-    // name for every table: the first registered keeps it (Info_Dept's DeptId before
-    // Info_Employee's DeptID); fields are found ignoring case either way.
+    // Spelling of column names for servers that fold names to lower case.
     void addNameSpellings(const QStringList &names);
     QString spelled(const QString &name) const;
 

@@ -61,9 +61,7 @@ QString Field::formatValue(const QVariant &v) const
 void Field::setText(const QString &text)
 {
     if (onSetText) {
-        const QVariant value = onSetText(*this, text);
-        if (value.isValid() || text.isEmpty())
-            setValue(value);
+        setValue(onSetText(*this, text));
         return;
     }
     const QString t = text.trimmed();
