@@ -191,8 +191,12 @@ void DataSet::bindColumns(const QVector<ColumnInfo> &columns)
     for (auto &f : m_fields)
         if (f->kind() == Field::Kind::Data)
             f->m_column = -1;
+    // A server that folds names to lower case: the update table's own spelling first, as
+    // another table may spell the same name otherwise (DeptId, DeptID).
+    const TableDef *table = tableDef();
     for (int c = 0; c < columns.size(); ++c) {
-        const QString name = m_db->spelled(columns[c].name);
+        const ColumnDef *defined = table ? table->column(columns[c].name) : nullptr;
+        const QString name = defined ? defined->name : m_db->spelled(columns[c].name);
         auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto &f) {
             return f && f->kind() == Field::Kind::Data && f->m_column < 0 && f->name().compare(name, Qt::CaseInsensitive) == 0;
         });

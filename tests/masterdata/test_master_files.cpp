@@ -560,6 +560,26 @@ private slots:
         QVERIFY(picker->execPicker());
         QCOMPARE(goods->value("Work_GoodsName").toString(), QStringLiteral("电视机"));
         QVERIFY(!goods->isFiltered());
+
+        for (const QString &text : hostileTexts()) {
+            click(w, Command::Add);
+            enter(w, "Work_GoodsName", text);
+            enter(w, "Work_GoodsCode", text);
+            click(w, Command::Save);
+            QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(text + m_prompts->texts().join(u'|')));
+            w->pickerCodeBox()->setText(text);
+            w->applyPickerFilter();
+            QCOMPARE(goods->recordCount(), 1);
+            QCOMPARE(goods->value("Work_GoodsName").toString(), text);
+            goods->setFiltered(false);
+        }
+        QCOMPARE(count("select count(*) from Work_GoodsName"), 2 + int(hostileTexts().size()));
+        click(w, Command::Add);
+        goods->setValue("Work_GoodsCode", QString(65, u'p'));
+        enter(w, "Work_GoodsName", QStringLiteral("长拼音"));
+        click(w, Command::Save);
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("物品名称拼音最多只能输入64个字符！")});
+        click(w, Command::Cancel);
     }
 
     void officesOfferTheLinesOfTheirOpening()
