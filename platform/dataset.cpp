@@ -258,11 +258,7 @@ void DataSet::applyTableDef()
         f->readOnly = f->readOnly || c->readOnly;
         if (!c->codes.isEmpty() && !f->onGetText) {
             f->onGetText = [c](const Field &, const QVariant &v) { return c->textOfCode(v); };
-            // A text outside the list leaves the stored value as it was.
-            f->onSetText = [c](const Field &field, const QString &text) {
-                const QVariant code = c->codeOfText(text);
-                return code.isValid() || text.isEmpty() ? code : field.value();
-            };
+            f->onSetText = [c](const Field &, const QString &text) { return c->codeOfText(text); };
         }
     }
 }

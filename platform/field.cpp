@@ -61,7 +61,9 @@ QString Field::formatValue(const QVariant &v) const
 void Field::setText(const QString &text)
 {
     if (onSetText) {
-        setValue(onSetText(*this, text));
+        const QVariant value = onSetText(*this, text);
+        if (value.isValid() || text.isEmpty())
+            setValue(value);
         return;
     }
     const QString t = text.trimmed();

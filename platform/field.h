@@ -53,6 +53,7 @@ public:
     bool required = false;
 
     std::function<QString(const Field &, const QVariant &)> onGetText;
+    // An invalid value for a text it does not know (other than empty): the field keeps its value.
     std::function<QVariant(const Field &, const QString &)> onSetText;
 
     // Calculated fields: computed from the row they are read on (a store row, see
