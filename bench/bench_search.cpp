@@ -7,6 +7,7 @@
 // when it is missing and copied to PostgreSQL when the server lacks it.
 #include "data_grid.h"
 #include "dataset.h"
+#include "bench_table.h"
 #include "native_readers.h"
 #include "search_filter.h"
 #include "waybill_generator.h"
@@ -23,9 +24,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("bench_SubmitBill");
-const QString kStatement = QStringLiteral("select * from bench_SubmitBill order by BillCode");
-const QString kPgDatabase = QStringLiteral("freight_bench");
+using namespace BenchTable;
 
 // The conditions as a clerk enters them: labels are the column names (the table has no description).
 const QList<SearchTerm> kTerms = {{{}, "BillCode", "like", "0012"},
@@ -39,79 +38,6 @@ struct SearchFigures
     double bytesPerRow = 0;
     qint64 matches = 0;
 };
-
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-template <typename F> double seconds(F &&work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e9;
-}
-
-NativeReaders::PgTarget pgTarget()
-{
-    return {qEnvironmentVariable("TEST_PG_HOST"), qEnvironmentVariableIntValue("TEST_PG_PORT"),
-            qEnvironmentVariable("TEST_PG_USER", QStringLiteral("postgres")), kPgDatabase};
-}
-
-ConnectionSettings settingsFor(const QString &kind, const QString &file)
-{
-    ConnectionSettings s;
-    if (kind == u"sqlite") {
-        s.file = file;
-        return s;
-    }
-    const NativeReaders::PgTarget pg = pgTarget();
-    s.kind = SqlDialect::Kind::PostgreSQL;
-    s.host = pg.host;
-    s.port = pg.port;
-    s.user = pg.user;
-    s.database = pg.database;
-    return s;
-}
-
-// As the program knows its tables: PostgreSQL's lower-case names spelled as the schema spells them.
-void openDatabase(Database &db, const QString &kind, const QString &file)
-{
-    db.open(settingsFor(kind, file));
-    db.registerTables({WaybillGenerator::tableShape(kTable)});
-}
-
-bool hasRows(Database &db, qint64 rows)
-{
-    return db.tableExists(kTable) && db.scalar("select count(*) from " + kTable).toLongLong() == rows;
-}
-
-// The same rows on PostgreSQL, copied from the SQLite file unless they are there already.
-void preparePostgres(const QString &file, qint64 rows)
-{
-    {
-        ConnectionSettings admin = settingsFor("postgresql", file);
-        admin.database = QStringLiteral("postgres");
-        Database db;
-        db.open(admin);
-        if (!db.scalar("select 1 from pg_database where datname = :d", {{"d", kPgDatabase}}).isValid())
-            db.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(kPgDatabase));
-    }
-    Database db;
-    openDatabase(db, "postgresql", file);
-    if (hasRows(db, rows))
-        return;
-    db.execute(QStringLiteral("drop table if exists %1").arg(kTable));
-    for (const QString &sql : WaybillGenerator::tableShape(kTable).createStatements(db.dialect()))
-        db.execute(sql);
-    NativeReaders::copyTable(file, pgTarget(), kTable);
-}
 
 QString quoted(QString text) { return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\''; }
 
@@ -138,16 +64,16 @@ QString shellStatement(Database &db, DataSet &list)
                                                                    : v.toString();
         where.replace(u':' + name, literal);
     }
-    return QStringLiteral("select * from (\n%1\n) q where %2").arg(kStatement, where);
+    return QStringLiteral("select * from (\n%1\n) q where %2").arg(Statement, where);
 }
 
 // The child process: the list as a window shows it, then the search.
 int measureSearch(const QString &kind, const QString &file, qint64 rows)
 {
     Database db;
-    openDatabase(db, kind, file);
+    BenchTable::open(db, kind, file);
     DataSet list(&db);
-    list.setSql(kStatement);
+    list.setSql(Statement);
     DataGrid grid;
     grid.resize(1280, 800);
     list.open();
@@ -205,9 +131,9 @@ void printFigures(const QString &title, const QString &shell, double shellSecond
 QString statementFor(const QString &kind, const QString &file)
 {
     Database db;
-    openDatabase(db, kind, file);
+    BenchTable::open(db, kind, file);
     DataSet list(&db);
-    list.setSql(kStatement);
+    list.setSql(Statement);
     list.open();
     return shellStatement(db, list);
 }
@@ -231,15 +157,7 @@ int main(int argc, char **argv)
     if (parser.isSet("child"))
         return measureSearch(parser.value("child"), file, rows);
 
-    {
-        Database db;
-        openDatabase(db, "sqlite", file);
-        if (!hasRows(db, rows)) {
-            std::printf("generating %lld rows ...\n", static_cast<long long>(rows));
-            std::fflush(stdout);
-            WaybillGenerator::fill(db, kTable, rows);
-        }
-    }
+    prepareSqlite(file, rows);
     const double fileBytesPerRow = double(QFileInfo(file).size()) / double(rows);
 
     const QString sqliteSql = statementFor("sqlite", file);

@@ -5,6 +5,7 @@
 // child process of its own, so that its peak memory is its own.
 #include "data_grid.h"
 #include "dataset.h"
+#include "bench_table.h"
 #include "native_readers.h"
 #include "waybill_generator.h"
 
@@ -19,9 +20,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("bench_SubmitBill");
-const QString kStatement = QStringLiteral("select * from bench_SubmitBill order by BillCode");
-const QString kPgDatabase = QStringLiteral("freight_bench");
+using namespace BenchTable;
 
 struct ListFigures
 {
@@ -32,93 +31,13 @@ struct ListFigures
     bool found = false;
 };
 
-// The high-water mark of this process image (getrusage would report the parent's peak
-// when that was higher).
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-template <typename F> double seconds(F &&work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e9;
-}
-
-NativeReaders::PgTarget pgTarget()
-{
-    return {qEnvironmentVariable("TEST_PG_HOST"), qEnvironmentVariableIntValue("TEST_PG_PORT"),
-            qEnvironmentVariable("TEST_PG_USER", QStringLiteral("postgres")), kPgDatabase};
-}
-
-ConnectionSettings settingsFor(const QString &kind, const QString &file)
-{
-    ConnectionSettings s;
-    if (kind == u"sqlite") {
-        s.file = file;
-        return s;
-    }
-    const NativeReaders::PgTarget pg = pgTarget();
-    s.kind = SqlDialect::Kind::PostgreSQL;
-    s.host = pg.host;
-    s.port = pg.port;
-    s.user = pg.user;
-    s.database = pg.database;
-    return s;
-}
-
-bool hasRows(Database &db, qint64 rows)
-{
-    return db.tableExists(kTable) && db.scalar("select count(*) from " + kTable).toLongLong() == rows;
-}
-
-void prepareSqlite(const QString &file, qint64 rows)
-{
-    Database db;
-    db.open(settingsFor("sqlite", file));
-    if (hasRows(db, rows))
-        return;
-    std::printf("generating %lld rows ...\n", static_cast<long long>(rows));
-    std::fflush(stdout);
-    const double took = WaybillGenerator::fill(db, kTable, rows);
-    std::printf("generated in %.1f s (%.1f MB)\n", took, QFileInfo(file).size() / 1e6);
-}
-
-void preparePostgres(const QString &file, qint64 rows)
-{
-    {
-        ConnectionSettings admin = settingsFor("postgresql", file);
-        admin.database = QStringLiteral("postgres");
-        Database db;
-        db.open(admin);
-        if (!db.scalar("select 1 from pg_database where datname = :d", {{"d", kPgDatabase}}).isValid())
-            db.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(kPgDatabase));
-    }
-    Database db;
-    db.open(settingsFor("postgresql", file));
-    if (hasRows(db, rows))
-        return;
-    db.execute(QStringLiteral("drop table if exists %1").arg(kTable));
-    for (const QString &sql : WaybillGenerator::tableShape(kTable).createStatements(db.dialect()))
-        db.execute(sql);
-    const double took = seconds([&] { NativeReaders::copyTable(file, pgTarget(), kTable); });
-    std::printf("copied %lld rows to PostgreSQL in %.1f s\n", static_cast<long long>(rows), took);
-}
-
 // The child process: the list as a window shows it.
 int measureList(const QString &kind, const QString &file, qint64 rows)
 {
     Database db;
     db.open(settingsFor(kind, file));
     DataSet ds(&db);
-    ds.setSql(kStatement);
+    ds.setSql(Statement);
     DataGrid grid;
     grid.resize(1280, 800);
     ListFigures f;
@@ -220,23 +139,23 @@ int main(int argc, char **argv)
     const double fileBytesPerRow = double(QFileInfo(file).size()) / double(rows);
 
     qint64 read = 0;
-    NativeReaders::sqliteLoop(file, kStatement, &read); // warms the page cache for every reader alike
-    Table sqlite{QStringLiteral("SQLite, %L1 rows, \"%2\" (file: %3 B per row)").arg(rows).arg(kStatement).arg(fileBytesPerRow, 0, 'f', 0)};
-    const double sqliteLoop = NativeReaders::sqliteLoop(file, kStatement, &read);
+    NativeReaders::sqliteLoop(file, Statement, &read); // warms the page cache for every reader alike
+    Table sqlite{QStringLiteral("SQLite, %L1 rows, \"%2\" (file: %3 B per row)").arg(rows).arg(Statement).arg(fileBytesPerRow, 0, 'f', 0)};
+    const double sqliteLoop = NativeReaders::sqliteLoop(file, Statement, &read);
     sqlite.floor("sqlite3 C loop, full read", sqliteLoop);
-    sqlite.floor("sqlite3 shell to /dev/null", NativeReaders::sqliteShell(file, kStatement));
+    sqlite.floor("sqlite3 shell to /dev/null", NativeReaders::sqliteShell(file, Statement));
     addListFigures(sqlite, runChild("sqlite", file, rows), sqliteLoop, fileBytesPerRow);
     sqlite.print();
 
     if (postgres) {
         const NativeReaders::PgTarget pg = pgTarget();
-        NativeReaders::pgSingleRowLoop(pg, kStatement, &read);
+        NativeReaders::pgSingleRowLoop(pg, Statement, &read);
         Table table{QStringLiteral("PostgreSQL, %L1 rows, same statement").arg(rows)};
-        const double whole = NativeReaders::pgWholeResultLoop(pg, kStatement, &read);
-        const double single = NativeReaders::pgSingleRowLoop(pg, kStatement, &read);
+        const double whole = NativeReaders::pgWholeResultLoop(pg, Statement, &read);
+        const double single = NativeReaders::pgSingleRowLoop(pg, Statement, &read);
         table.floor("libpq C loop, whole result", whole);
         table.floor("libpq C loop, single-row mode", single);
-        table.floor("psql to /dev/null", NativeReaders::psql(pg, kStatement));
+        table.floor("psql to /dev/null", NativeReaders::psql(pg, Statement));
         addListFigures(table, runChild("postgresql", file, rows), qMin(whole, single), fileBytesPerRow);
         table.print();
     }
