@@ -22,18 +22,14 @@
 #include "child_window_host.h"
 
 #include "test_main.h"
+#include "user_input.h"
 
 #include <QtTest>
 #include <optional>
 
 // The standard maintenance window, driven through its tool buttons, over a table of its own.
 namespace {
-// Types text key by key, as the keyboard or an input method delivers it.
-void typeText(QWidget *editor, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+using UserInput::typeText;
 using Command = TFormMaintenance::Command;
 using Answer = PromptService::Answer;
 

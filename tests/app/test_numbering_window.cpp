@@ -17,17 +17,13 @@
 #include "child_window_host.h"
 
 #include "test_main.h"
+#include "user_input.h"
 
 #include <QtTest>
 
 // "系统表单定义": the number series edited in the grid, and the system data module.
 namespace {
-// Types text key by key, as the keyboard or an input method delivers it.
-void typeText(QWidget *editor, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+using UserInput::typeText;
 } // namespace
 
 class NumberingWindowTest : public QObject

@@ -20,26 +20,14 @@
 #include "child_window_host.h"
 
 #include "test_main.h"
+#include "user_input.h"
 
 #include <QtTest>
 
 // "部门": the worked example of the maintenance window, its duplicate check and picker mode.
 namespace {
-// Types text character by character, as the keyboard or an input method delivers it.
-void typeText(QWidget *editor, const QString &text)
-{
-    for (char32_t c : text.toUcs4())
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
-}
-
-// A double click as the window system delivers it: press, release, double click, release.
-void doubleClick(QWidget *widget, QPoint pos)
-{
-    QTest::mousePress(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
-}
+using UserInput::typeText;
+using UserInput::doubleClick;
 } // namespace
 
 class DepartmentsTest : public QObject

@@ -31,20 +31,16 @@
 #include <QToolButton>
 
 #include "test_main.h"
+#include "user_input.h"
 
 #include <QtTest>
 
 // The master file windows over the master tables: their rules, deletion checks, pickers
 // and the shared data sets they leave behind.
 namespace {
+using UserInput::typeText;
 using Command = TFormMaintenance::Command;
 using Answer = PromptService::Answer;
-
-void typeText(QWidget *editor, const QString &text)
-{
-    for (char32_t c : text.toUcs4())
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
-}
 
 // Enters a value into the window's editor of the column as a user does.
 void enter(TFormMasterFile *w, const QString &column, const QString &text)
@@ -253,7 +249,7 @@ private slots:
     void emptyShortNameFocusesItsEditor()
     {
         auto *w = OpenChildWindow<TFmKhzl>();
-        QTest::qWaitForWindowActive(m_host->window());
+        QVERIFY(QTest::qWaitForWindowActive(m_host->window()));
         click(w, Command::Add);
         enter(w, "CustomerNo", "K500");
         enter(w, "CustomerName", QStringLiteral("某某"));
