@@ -30,6 +30,9 @@ void TFormMasterFile::setCaption(const QString &column, const QString &caption)
 
 void TFormMasterFile::setGridColumns(const QList<GridColumn> &columns, int fixedColumns)
 {
+    // Open before the columns are made: their widths come from the fields.
+    if (!mainDataSet()->isActive())
+        mainDataSet()->open();
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSet(mainDataSet());
