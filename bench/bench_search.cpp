@@ -13,8 +13,6 @@
 #include "waybill_generator.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -145,17 +143,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addOption({"rows", "Number of waybill rows.", "n", "1000000"});
-    parser.addOption({"file", "SQLite file to use (kept between runs).", "path"});
-    parser.addOption({"child", "Measure the search on one database (internal).", "sqlite|postgresql"});
-    parser.addHelpOption();
-    parser.process(app);
-    const qint64 rows = parser.value("rows").toLongLong();
-    const QString file = parser.isSet("file") ? parser.value("file")
-                                              : QDir::tempPath() + QStringLiteral("/freight-bench-%1.db").arg(rows);
-    if (parser.isSet("child"))
-        return measureSearch(parser.value("child"), file, rows);
+    const Run run = parseRun(app, QStringLiteral("1000000"), QStringLiteral("the search"));
+    const qint64 rows = run.rows;
+    const QString &file = run.file;
+    if (!run.child.isEmpty())
+        return measureSearch(run.child, file, rows);
 
     prepareSqlite(file, rows);
     const double fileBytesPerRow = double(QFileInfo(file).size()) / double(rows);

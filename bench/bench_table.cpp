@@ -2,6 +2,8 @@
 
 #include "waybill_generator.h"
 
+#include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -16,6 +18,22 @@ long peakKilobytes()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+Run parseRun(const QCoreApplication &app, const QString &defaultRows, const QString &measured)
+{
+    QCommandLineParser parser;
+    parser.addOption({"rows", "Number of waybill rows.", "n", defaultRows});
+    parser.addOption({"file", "SQLite file to use (kept between runs).", "path"});
+    parser.addOption({"child", QStringLiteral("Measure %1 on one database (internal).").arg(measured), "sqlite|postgresql"});
+    parser.addHelpOption();
+    parser.process(app);
+    Run run;
+    run.rows = parser.value("rows").toLongLong();
+    run.file = parser.isSet("file") ? parser.value("file")
+                                    : QDir::tempPath() + QStringLiteral("/freight-bench-%1.db").arg(run.rows);
+    run.child = parser.value("child");
+    return run;
 }
 
 NativeReaders::PgTarget pgTarget()

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "native_readers.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -25,6 +26,16 @@ template <typename F> double seconds(F &&work)
     work();
     return t.nsecsElapsed() / 1e9;
 }
+
+// A benchmark's command line: --rows, --file (the SQLite file, kept between runs) and
+// --child (the database a child process measures; empty in the parent).
+struct Run
+{
+    qint64 rows = 0;
+    QString file;
+    QString child;
+};
+Run parseRun(const QCoreApplication &app, const QString &defaultRows, const QString &measured);
 
 NativeReaders::PgTarget pgTarget();
 // kind: "sqlite" (the file) or "postgresql".
