@@ -14,7 +14,7 @@ Tfmwpdy::Tfmwpdy(QWidget *parent) : TFormMasterFile(parent)
     setPickerFilter(QStringLiteral("Work_GoodsCode"));
     setPrintHeader(QStringLiteral("物品定义"));
     setReportRefusedSave(false);
-    setInitialSize(QSize(420, 460));
+    setInitialSize(QSize(640, 460));
 }
 
 void Tfmwpdy::deleteRecord()

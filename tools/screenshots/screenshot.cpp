@@ -1,14 +1,23 @@
 // Renders windows of the program for the documentation over a throwaway database with two
 // operators: the login window, the main window after the login of "张三" (with a tool
-// button under the mouse), the company data, numbering and rights windows, the consignor
-// window with both tabs, the windows of the business lookups, the help window, the report
+// button under the mouse), the company data, numbering and rights windows, the master file
+// windows (the consignor window with both tabs), the windows of the business lookups, the help window, the report
 // editor's question on closing, the question printing asks on a machine without a printer,
 // the backup's save dialog and the search window with two conditions, each into
 // <folder>/<name>.png.
 #include "application.h"
 #include "communion.h"
 #include "company_window.h"
+#include "carriers_window.h"
+#include "consignees_window.h"
 #include "consignors_window.h"
+#include "drivers_window.h"
+#include "employees_window.h"
+#include "goods_window.h"
+#include "lines_window.h"
+#include "offices_window.h"
+#include "property_window.h"
+#include "vehicle_file_window.h"
 #include "entry_form.h"
 #include "help_window.h"
 #include "login_window.h"
@@ -111,6 +120,20 @@ bool shootConsignors(const QString &folder)
     window->close();
     QApplication::processEvents();
     return saved;
+}
+
+// The other master file windows, empty but for their layout.
+bool shootMasterFiles(const QString &folder)
+{
+    return shootChild<TFmShrzl>(folder, QStringLiteral("consignees.png")) &&
+           shootChild<TFmSj>(folder, QStringLiteral("drivers.png")) &&
+           shootChild<TFmYg>(folder, QStringLiteral("employees.png")) &&
+           shootChild<TFm_Info_MidClient>(folder, QStringLiteral("carriers.png")) &&
+           shootChild<Tfmwpdy>(folder, QStringLiteral("goods.png")) &&
+           shootChild<TFmProperty>(folder, QStringLiteral("property.png")) &&
+           shootChild<TFm_info_office>(folder, QStringLiteral("offices.png")) &&
+           shootChild<TFm_info_line>(folder, QStringLiteral("lines.png")) &&
+           shootChild<TFmClzl>(folder, QStringLiteral("vehicle-file.png"));
 }
 
 // The business lookups with a few rows of an office's own.
@@ -266,7 +289,7 @@ int main(int argc, char *argv[])
     TFmMain main;
     session().CurrentActionAllowed = true;
     const bool shot = shootMainWindow(main, folder) && shootChild<TFmGsxx>(folder, QStringLiteral("company.png")) &&
-                      shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootConsignors(folder) &&
+                      shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootConsignors(folder) && shootMasterFiles(folder) &&
                       shootLookups(db, folder) &&
                       shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
