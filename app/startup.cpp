@@ -8,6 +8,7 @@
 #include "main_window.h"
 #include "prompt_service.h"
 #include "single_instance.h"
+#include "workstation_session.h"
 
 #include <QSettings>
 
@@ -31,6 +32,7 @@ int runSession()
     TFmConnection connection;
     if (!connectDatabase(connection) || !login())
         return 0;
+    WorkstationSession::of(connection.database());
     TFmMain mainWindow;
     mainWindow.show();
     return QApplication::exec();

@@ -6,6 +6,7 @@
 #include "consignees_window.h"
 #include "consignors_window.h"
 #include "departments_window.h"
+#include "dispatch_window.h"
 #include "drivers_window.h"
 #include "employees_window.h"
 #include "goods_window.h"
@@ -45,6 +46,7 @@ void registerWindows()
     addChild<TFmThfs>("Ywcl_thfs");
     addChild<TFmYfgs>("Ywcl_yfgs");
     addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
+    addChild<TFmFhgl>("Ywcl_Fhgl");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

@@ -44,6 +44,13 @@ QList<TableDef> systemTables()
          {},
          {}},
         {"sys_edition", {{"Edition", T::Text, 64, true}}, {"Edition"}, {}},
+        // One row per running program since its start; whether it still runs is asked of
+        // WorkstationSession, which holds a lock for as long as the program is connected.
+        {"Sys_Sessions",
+         {{"SessionID", T::Identity}, {"Workstation", T::Text, 255}, {"OperatorName", T::Text, 64},
+          {"StartTime", T::DateTime}},
+         {},
+         {}},
         {"Sys_TableDefines",
          {{"TableName", T::Text, 64, true}, {"Description", T::Text, 64}, {"NextID", T::Integer, 0, false, "1"},
           {"Prefix", T::Text, 32, false, "''"}, {"NextNo", T::Integer, 0, false, "1"},

@@ -89,12 +89,16 @@ TableDef submitBill()
              ColumnDef{"SimpleAddress", T::Text, 128}.labelled("收货简要地址"),
              ColumnDef{"BackCodeorg", T::Text, 64}.labelled("回单反馈").lookingUp("Info_BackCode_org", "BackCodeOrg", "BackCodeOrg"),
              ColumnDef{"office", T::Text, 64}.labelled("目的地办事处").lookingUp("info_office", "office", "office"),
-             ColumnDef{"Need_R_Code", T::Bit}.labelled("需要回单").defaulting("1")},
+             ColumnDef{"Need_R_Code", T::Bit}.labelled("需要回单").defaulting("1"),
+             // The workstation session that put the waybill on a shipment not saved yet.
+             {"LoadSessionID", T::Integer}},
             {},
             {IndexDef{"UQ_SubmitBillCode", {"BillCode"}, true}.refusing("托运单号已存在，不能重复输入！").repairedByWriter(),
              byColumn(t, "SubmitDate"), byColumn(t, "CustomerID"), byColumn(t, "DrawNameID"), byColumn(t, "DrawType"),
              byColumn(t, "ConsignBillID"), byColumn(t, "OwnID"), byColumn(t, "GoodsValueOwnID"),
-             byColumn(t, "PaymentOwnID"), byColumn(t, "ReturnBillCode")}};
+             byColumn(t, "PaymentOwnID"), byColumn(t, "ReturnBillCode"),
+             // The unshipped list of dispatch: its filter, then its order.
+             IndexDef{"IX_SubmitBill_Unshipped", {"DeliveryOK", "ReciveOK", "DrawAddress"}, false}}};
 }
 
 TableDef consignBill()

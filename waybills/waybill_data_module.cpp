@@ -2,6 +2,7 @@
 
 #include "data_module.h"
 #include "dataset.h"
+#include "shipment_records.h"
 
 bool ChargeOwner::isFixed(const QString &ownName) { return ownName == HeadOffice || ownName == Driver; }
 
@@ -9,9 +10,11 @@ TDMYwcl::TDMYwcl(Database *db, QObject *parent)
     : QObject(parent), m_db(db), m_insureRate(lookup("ADOQrInsureRate", "select * from Work_InsureRate")),
       m_drawType(lookup("ADOQrDrawType", "select * from Work_DrawType")),
       m_chargeOwn(lookup("ADOQrChargeOwn", "select * from Work_ChargeOwn")),
-      m_balanceType(lookup("ADOQrBalanceType", "select * from Work_BalanceType"))
+      m_balanceType(lookup("ADOQrBalanceType", "select * from Work_BalanceType")),
+      m_consignBill(lookup("ADOQrConsignBill", "select * from Work_ConsignBill"))
 {
     setObjectName(QStringLiteral("DMYwcl"));
+    ShipmentRecord::setUp(*m_consignBill);
 }
 
 DataSet *TDMYwcl::lookup(const char *name, const char *sql)

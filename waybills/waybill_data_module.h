@@ -37,6 +37,10 @@ public:
     // "select * from Work_BalanceType".
     DataSet *ADOQrBalanceType() const { return m_balanceType; }
 
+    // ---- shipments ----
+    // "select * from Work_ConsignBill": the shipment record of dispatch (shipment_records.h).
+    DataSet *ADOQrConsignBill() const { return m_consignBill; }
+
 private:
     DataSet *lookup(const char *name, const char *sql);
 
@@ -45,6 +49,7 @@ private:
     DataSet *m_drawType;
     DataSet *m_chargeOwn;
     DataSet *m_balanceType;
+    DataSet *m_consignBill;
 };
 
 // The waybills and dispatch module of the shared database.

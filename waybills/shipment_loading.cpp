@@ -1,0 +1,157 @@
+#include "shipment_loading.h"
+
+#include "database.h"
+#include "money.h"
+#include "workstation_session.h"
+
+namespace {
+// Tentatively loaded: on a shipment being created, or left half-way (DeliveryOK 0 without
+// a shipment).
+const QString Tentative = QStringLiteral("(ConsignBillID = -1 or (DeliveryOK = 0 and ConsignBillID is null))");
+} // namespace
+
+ShipmentTotals shipmentTotals(const QList<WaybillFigures> &waybills)
+{
+    ShipmentTotals t;
+    for (const WaybillFigures &w : waybills) {
+        t.shipChargeTotal += w.settled ? w.settleValue : w.totalCharge;
+        if (w.collectedByDriver)
+            t.chargeDriverRec += w.totalCharge;
+        t.totalWeight += w.weight;
+        t.totalVolume += w.volume;
+    }
+    return t;
+}
+
+void ShipmentLoading::begin(std::optional<int> shipmentId)
+{
+    m_shipment = shipmentId;
+    m_log.clear();
+}
+
+QString ShipmentLoading::onThisShipment(QVariantMap &params) const
+{
+    if (m_shipment) {
+        params.insert(QStringLiteral("shipment"), *m_shipment);
+        return QStringLiteral("DeliveryOK = 0 and ConsignBillID = :shipment");
+    }
+    params.insert(QStringLiteral("session"), m_session);
+    return QStringLiteral("DeliveryOK = 0 and ConsignBillID = -1 and LoadSessionID = :session");
+}
+
+void ShipmentLoading::logMove(int submitBillId, bool onShipment)
+{
+    for (Move &m : m_log) {
+        if (m.submitBillId == submitBillId) {
+            m.onShipment = onShipment;
+            return;
+        }
+    }
+    // The first move shows where the waybill was: off the shipment before a move onto it.
+    Move first{submitBillId, onShipment, QVariant(), 1};
+    if (!onShipment) {
+        first.consignBillId = m_shipment ? QVariant(*m_shipment) : QVariant(-1);
+        first.deliveryOk = 0;
+    }
+    m_log << first;
+}
+
+bool ShipmentLoading::moveOnto(int submitBillId)
+{
+    const qint64 taken = m_db.execute(
+        QStringLiteral("update Work_SubmitBill set DeliveryOK = 0, ConsignBillID = :target, LoadSessionID = :session "
+                       "where SubmitBillID = :id and DeliveryOK = 1"),
+        {{"target", m_shipment.value_or(-1)}, {"session", m_session}, {"id", submitBillId}});
+    if (taken == 0)
+        return false;
+    logMove(submitBillId, true);
+    return true;
+}
+
+bool ShipmentLoading::moveOff(int submitBillId)
+{
+    QVariantMap params{{"id", submitBillId}};
+    const QString condition = onThisShipment(params);
+    const qint64 released = m_db.execute(
+        QStringLiteral("update Work_SubmitBill set DeliveryOK = 1, ConsignBillID = null, LoadSessionID = null "
+                       "where SubmitBillID = :id and ") + condition,
+        params);
+    if (released == 0)
+        return false;
+    logMove(submitBillId, false);
+    return true;
+}
+
+QList<int> ShipmentLoading::restore()
+{
+    QList<int> lost;
+    TransactionScope scope(m_db);
+    for (const Move &m : std::as_const(m_log)) {
+        const bool wasOnShipment = m.deliveryOk == 0;
+        if (m.onShipment == wasOnShipment)
+            continue;
+        QVariantMap params{{"id", m.submitBillId}, {"consign", m.consignBillId}, {"delivery", m.deliveryOk},
+                           {"loader", wasOnShipment && isNew() ? QVariant(m_session) : QVariant()}};
+        const QString where = m.onShipment ? onThisShipment(params)
+                                           : QStringLiteral("DeliveryOK = 1 and ConsignBillID is null");
+        const qint64 restored = m_db.execute(
+            QStringLiteral("update Work_SubmitBill set DeliveryOK = :delivery, ConsignBillID = :consign, "
+                           "LoadSessionID = :loader where SubmitBillID = :id and ") + where,
+            params);
+        if (restored == 0)
+            lost << m.submitBillId;
+    }
+    scope.commit();
+    m_log.clear();
+    return lost;
+}
+
+void ShipmentLoading::attachTo(int newShipmentId, int expected)
+{
+    const qint64 attached = m_db.execute(
+        QStringLiteral("update Work_SubmitBill set ConsignBillID = :shipment "
+                       "where ConsignBillID = -1 and DeliveryOK = 0 and LoadSessionID = :session"),
+        {{"shipment", newShipmentId}, {"session", m_session}});
+    if (attached != expected)
+        throw DbError(QStringLiteral("要发货的物品已被其他工作站改动，请重新装车。"), DbError::Kind::Conflict);
+    m_shipment = newShipmentId;
+}
+
+int ShipmentLoading::releaseAbandoned(Database &db)
+{
+    int released = 0;
+    const QList<SqlRecord> loaders =
+        db.rows(QStringLiteral("select distinct LoadSessionID from Work_SubmitBill where ") + Tentative);
+    for (const SqlRecord &loader : loaders) {
+        const QVariant session = loader.value(0);
+        if (!session.isNull() && WorkstationSession::isAlive(db, session.toInt()))
+            continue;
+        const QString whose = session.isNull() ? QStringLiteral("LoadSessionID is null")
+                                               : QStringLiteral("LoadSessionID = :session");
+        released += int(db.execute(QStringLiteral("update Work_SubmitBill set DeliveryOK = 1, ConsignBillID = null, "
+                                                  "LoadSessionID = null where ") + Tentative + QStringLiteral(" and ") + whose,
+                                   {{"session", session}}));
+    }
+    return released;
+}
+
+void ShipmentLoading::unloadAndDelete(Database &db, int shipmentId)
+{
+    TransactionScope scope(db);
+    db.execute(QStringLiteral("update Work_SubmitBill set DeliveryOK = 1, ConsignBillID = null, LoadSessionID = null "
+                              "where ConsignBillID = :id"),
+               {{"id", shipmentId}});
+    if (db.execute(QStringLiteral("delete from Work_ConsignBill where ConsignBillID = :id and AffirmOK = 0"),
+                   {{"id", shipmentId}}) == 0)
+        throw DbError(QStringLiteral("该发货单已被其他工作站确认或删除。"), DbError::Kind::Conflict);
+    scope.commit();
+}
+
+void ShipmentLoading::addToChargeHas(Database &db, int shipmentId, double delta)
+{
+    const double cents = Money::round(delta);
+    if (cents == 0)
+        return;
+    db.execute(QStringLiteral("update Work_ConsignBill set ChargeHas = coalesce(ChargeHas, 0) + :d where ConsignBillID = :id"),
+               {{"d", cents}, {"id", shipmentId}});
+}
