@@ -1,0 +1,480 @@
+#include "child_window_host.h"
+#include "data_grid.h"
+#include "dataset.h"
+#include "dispatch_window.h"
+#include "master_data_module.h"
+#include "scripted_prompts.h"
+#include "session.h"
+#include "shipment_loading.h"
+#include "test_database.h"
+#include "user_input.h"
+#include "vehicle_file_window.h"
+#include "waybill_data_module.h"
+#include "window_catalogue.h"
+#include "window_table.h"
+#include "workstation_session.h"
+
+#include "test_main.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+// 发货管理 as a clerk uses it: building a shipment from the unshipped list with the
+// pickers, its totals and profit, the checks of 保存, 取消 putting every waybill back,
+// deleting, re-saving a stored shipment, and what the window does when another workstation
+// was quicker.
+class DispatchWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    using Command = TFormMaintenance::Command;
+    using Answer = PromptService::Answer;
+
+    TestDatabase m_test;
+    Database *db = nullptr;
+    std::unique_ptr<ChildWindowHost> m_host;
+    ScriptedPrompts *m_prompts = nullptr;
+    int m_driverId = 0;
+    int m_nextCode = 1;
+
+    TFmFhgl *openWindow()
+    {
+        WindowCatalogue::open(QStringLiteral("Ywcl_Fhgl"), m_host->window());
+        ChildWindowHost::settle();
+        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
+        return sub ? qobject_cast<TFmFhgl *>(sub->widget()) : nullptr;
+    }
+
+    static void click(TFmFhgl *w, Command command)
+    {
+        QToolButton *button = w->toolButton(command);
+        QVERIFY2(button && button->isEnabled(), qPrintable(TFormMaintenance::captionOf(command)));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    static void clickOwn(TFmFhgl *w, const QString &objectName)
+    {
+        QToolButton *button = w->toolButton(objectName);
+        QVERIFY2(button && button->isEnabled(), qPrintable(objectName));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // A double click on the grid's row showing the waybill.
+    static void doubleClickWaybill(DataGrid *grid, const QString &billCode)
+    {
+        DataSet *list = grid->dataSet();
+        QVERIFY2(list->locate("BillCode", billCode), qPrintable(billCode));
+        const QModelIndex index = grid->model()->index(int(list->position()), grid->columnIndex("BillCode"));
+        grid->scrollTo(index);
+        UserInput::doubleClick(grid->viewport(), grid->visualRect(index).center());
+        ChildWindowHost::settle();
+    }
+
+    // Types an amount into its box and leaves it with Enter.
+    static void enterAmount(TFmFhgl *w, const QString &field, const QString &text)
+    {
+        auto *box = qobject_cast<QLineEdit *>(w->editorOf(field));
+        QVERIFY(box && !box->isReadOnly());
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        UserInput::typeText(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // Clicks the vehicle's "…" and chooses the vehicle in the picker.
+    void pickVehicle(TFmFhgl *w, const QString &code)
+    {
+        QTimer::singleShot(10000, w, [] {
+            if (auto *p = qobject_cast<TFmClzl *>(QApplication::activeModalWidget()))
+                p->rejectPicker();
+        });
+        QTimer::singleShot(0, w, [code] {
+            auto *p = qobject_cast<TFmClzl *>(QApplication::activeModalWidget());
+            QVERIFY(p);
+            QVERIFY(DMZldj().ADOQrVehicle()->locate("VehicleCode", code));
+            QTest::mouseClick(p->pickerOkButton(), Qt::LeftButton);
+        });
+        auto *button = w->findChild<QToolButton *>("BtnVehicle");
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    int addWaybill(const QString &code, double total, const QString &owner = QStringLiteral("总公司"))
+    {
+        return int(db->insertReturningId(
+            "insert into Work_SubmitBill (BillCode, GoodsName, TotalCharge, Weight, Volume, BalanceType, OwnID, "
+            "DrawAddress, SimpleAddress, DeliveryOK, ReciveOK, SettleOK) "
+            "values (:code, :goods, :total, 10, 1, :type, (select OwnID from Work_ChargeOwn where OwnName = :owner), "
+            ":address, :short, 1, 1, 1)",
+            {{"code", code}, {"goods", QStringLiteral("服装")}, {"total", total}, {"type", QStringLiteral("已付")},
+             {"owner", owner}, {"address", QStringLiteral("杭州市西湖区%1号").arg(m_nextCode++)},
+             {"short", QStringLiteral("杭州")}},
+            "SubmitBillID"));
+    }
+
+    // A saved, unconfirmed shipment by own vehicle carrying the waybills.
+    int addShipment(const QStringList &codes, double prepaid = 20)
+    {
+        const int id = int(db->insertReturningId(
+            "insert into Work_ConsignBill (BillCode, ConsignDate, VehicleCode, DriverID, ShipChargeTotal, ShipChargeDriver, "
+            "ChargeToDriver, ChargeHas, AffirmOK, SettleOK, Transfer) values (:code, :d, :v, :driver, 100, 80, :p, :p, 0, 1, 0)",
+            {{"code", QStringLiteral("FH%1").arg(m_nextCode++)},
+             {"d", QDateTime(QDate(2026, 3, 1), QTime())},
+             {"v", QStringLiteral("浙A00001")},
+             {"driver", m_driverId},
+             {"p", prepaid}},
+            "ConsignBillID"));
+        for (const QString &code : codes)
+            db->execute("update Work_SubmitBill set ConsignBillID = :id, DeliveryOK = 0 where BillCode = :code",
+                        {{"id", id}, {"code", code}});
+        return id;
+    }
+
+    // Where a waybill is: its shipment (0 when none) and DeliveryOK.
+    QPair<int, int> placeOf(const QString &code)
+    {
+        const QList<SqlRecord> r = db->rows("select ConsignBillID, DeliveryOK from Work_SubmitBill where BillCode = :c",
+                                            {{"c", code}});
+        if (r.isEmpty())
+            return {-99, -99};
+        return {r[0].value(0).isNull() ? 0 : r[0].value(0).toInt(), r[0].value(1).toInt()};
+    }
+
+    static QPair<int, int> unshipped() { return {0, 1}; }
+    static QPair<int, int> on(int shipment) { return {shipment, 0}; }
+
+    double stored(int shipment, const QString &column)
+    {
+        return db->scalar(QStringLiteral("select %1 from Work_ConsignBill where ConsignBillID = :id").arg(column),
+                          {{"id", shipment}})
+            .toDouble();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw")), qPrintable(error));
+        db = &m_test.db();
+        m_host = std::make_unique<ChildWindowHost>(QSize(1100, 800));
+        registerWindows();
+        db->execute("insert into Sys_Company (Name, ContactDesc) values (:n, :c)",
+                    {{"n", QStringLiteral("测试货运")}, {"c", QStringLiteral("电话 0571-1234")}});
+        m_driverId = int(db->insertReturningId("insert into Info_Driver (DriverNO, DriverName, EmpState) values ('D1', :n, 0)",
+                                               {{"n", QStringLiteral("王师傅")}}, "DriverID"));
+        db->execute("insert into Info_Vehicle (VehicleCode, DriverID) values (:v, :d)",
+                    {{"v", QStringLiteral("浙A00001")}, {"d", m_driverId}});
+    }
+
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        session().CurrentActionAllowed = true;
+        session().CurrentOperatorName = QStringLiteral("张三");
+        db->execute("delete from Work_SubmitBill");
+        db->execute("delete from Work_ConsignBill");
+    }
+
+    void cleanup()
+    {
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
+        QVERIFY(m_host->area()->subWindowList().isEmpty());
+        for (const ScriptedPrompts::Shown &s : m_prompts->shown)
+            QVERIFY2(s.kind != "error", qPrintable(s.text));
+        QVERIFY(m_prompts->answers.isEmpty());
+        QVERIFY(!db->inTransaction());
+    }
+
+    // Opening releases what a program no longer running left half-loaded, not what
+    // another running workstation is loading.
+    void openingReleasesOnlyAbandonedLoading()
+    {
+        addWaybill("A1", 10);
+        addWaybill("A2", 10);
+        db->execute("update Work_SubmitBill set ConsignBillID = -1, DeliveryOK = 0 where BillCode = 'A1'");
+        Database other;
+        other.open(m_test.settings());
+        ShipmentLoading theirs(other, WorkstationSession::of(other).id());
+        theirs.begin(std::nullopt);
+        QVERIFY(theirs.moveOnto(db->scalar("select SubmitBillID from Work_SubmitBill where BillCode = 'A2'").toInt()));
+
+        TFmFhgl *w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("发货管理"));
+        QVERIFY(w->subWindow()->isMaximized());
+        QCOMPARE(placeOf("A1"), unshipped());
+        QCOMPARE(placeOf("A2"), on(-1));
+        QCOMPARE(w->unshippedList()->recordCount(), 1);
+    }
+
+    // A new shipment by own vehicle with two waybills of 100 and 50, the second collected by
+    // the driver: totals, profit after 全程运费, and what 保存 stores.
+    void buildingAndSavingANewShipment()
+    {
+        addWaybill("B1", 100);
+        addWaybill("B2", 50, QStringLiteral("司机"));
+        addWaybill("B3", 70);
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        DataSet *bills = w->shipments();
+        QCOMPARE(bills->state(), DataSet::State::Insert);
+        QCOMPARE(bills->value("ConsignDate").toDateTime().date(), db->serverNow().date());
+        QCOMPARE(bills->value("OperatorMan").toString(), QStringLiteral("张三"));
+        QCOMPARE(bills->value("ContactDesc").toString(), QStringLiteral("电话 0571-1234"));
+        QVERIFY(w->ownVehicleButton()->isChecked());
+        QVERIFY(!w->editorOf("Mid_Balance")->isEnabled());
+
+        pickVehicle(w, QStringLiteral("浙A00001"));
+        QCOMPARE(bills->value("VehicleCode").toString(), QStringLiteral("浙A00001"));
+        QCOMPARE(bills->value("DriverID").toInt(), m_driverId);
+        QCOMPARE(qobject_cast<QLineEdit *>(w->editorOf("DriverID"))->text(), QStringLiteral("王师傅"));
+
+        doubleClickWaybill(w->unshippedGrid(), "B1");
+        doubleClickWaybill(w->unshippedGrid(), "B2");
+        QCOMPARE(w->loadedList()->recordCount(), 2);
+        QCOMPARE(w->unshippedList()->recordCount(), 1);
+        QCOMPARE(placeOf("B1"), on(-1));
+        QCOMPARE(bills->value("ShipChargeTotal").toDouble(), 150.0);
+        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 50.0);
+        QCOMPARE(bills->value("TotalWeight").toDouble(), 20.0);
+        enterAmount(w, "ShipChargeDriver", "80");
+        QCOMPARE(bills->value("ProfitCoarse").toDouble(), 70.0);
+        enterAmount(w, "ChargeToDriver", "30");
+
+        click(w, Command::Save);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+        QCOMPARE(bills->state(), DataSet::State::Browse);
+        const int key = bills->value("ConsignBillID").toInt();
+        QCOMPARE(placeOf("B1"), on(key));
+        QCOMPARE(placeOf("B2"), on(key));
+        QCOMPARE(placeOf("B3"), unshipped());
+        QCOMPARE(stored(key, "ShipChargeTotal"), 150.0);
+        QCOMPARE(stored(key, "ChargeDriverRec"), 50.0);
+        QCOMPARE(stored(key, "ProfitCoarse"), 70.0);
+        QCOMPARE(stored(key, "ChargeHas"), 30.0);
+        QCOMPARE(w->loadedList()->recordCount(), 2);
+        QVERIFY(w->toolButton(Command::Edit)->isEnabled());
+        QVERIFY(w->toolButton(Command::Delete)->isEnabled());
+    }
+
+    void aSettledWaybillCountsWhatWasSettled()
+    {
+        addWaybill("S1", 100);
+        db->execute("update Work_SubmitBill set SettleOK = 0, SettleValue = 90 where BillCode = 'S1'");
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        doubleClickWaybill(w->unshippedGrid(), "S1");
+        QCOMPARE(w->shipments()->value("ShipChargeTotal").toDouble(), 90.0);
+        click(w, Command::Cancel);
+    }
+
+    void removingTheLastWaybillZeroesTheTotals()
+    {
+        addWaybill("R1", 100);
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        doubleClickWaybill(w->unshippedGrid(), "R1");
+        enterAmount(w, "ShipChargeDriver", "80");
+        doubleClickWaybill(w->loadedGrid(), "R1");
+        DataSet *bills = w->shipments();
+        QCOMPARE(placeOf("R1"), unshipped());
+        QCOMPARE(bills->value("ShipChargeTotal").toDouble(), 0.0);
+        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 0.0);
+        QCOMPARE(bills->value("ChargeToDriver").toDouble(), 80.0);
+        QCOMPARE(bills->value("ProfitCoarse").toDouble(), -80.0);
+        QCOMPARE(bills->value("TotalWeight").toDouble(), 0.0);
+        click(w, Command::Cancel);
+    }
+
+    void theChecksOfSaving_data()
+    {
+        QTest::addColumn<int>("transfer");
+        QTest::addColumn<QStringList>("setting");
+        QTest::addColumn<bool>("loadWaybill");
+        QTest::addColumn<QString>("waybillChange");
+        QTest::addColumn<QString>("message");
+        const QStringList own{"VehicleCode=浙A00001", "DriverID"};
+        const QStringList outsourced{"Mid_C=远通物流", "Mid_BType=未付", "Mid_balance=300"};
+        QTest::newRow("own, no driver") << 0 << QStringList{"VehicleCode=浙A00001"} << true << "" << "请选择司机！";
+        QTest::newRow("own, no vehicle") << 0 << QStringList{"DriverID"} << true << "" << "请选择车辆！";
+        QTest::newRow("outsourced, no carrier") << 1 << outsourced.mid(1) << true << "" << "请选择外包单位！";
+        QTest::newRow("outsourced, no settlement") << 1 << QStringList{outsourced[0], outsourced[2]} << true << ""
+                                                   << "请选择结算方式！";
+        QTest::newRow("outsourced, no freight") << 1 << outsourced.mid(0, 2) << true << "" << "请输入外包运费！";
+        QTest::newRow("nothing loaded") << 0 << own << false << "" << "请选择要发货的物品！";
+        QTest::newRow("no freight owner") << 0 << own << true << "OwnID = null" << "请输入托运单的运费归属！";
+        QTest::newRow("goods payment without owner") << 0 << own << true << "GoodsValue = 500" << "请输入代结货款归属！";
+        QTest::newRow("unknown settlement type") << 0 << own << true << "BalanceType = '月结'" << "请输入正确的结算方式！";
+    }
+
+    void theChecksOfSaving()
+    {
+        QFETCH(int, transfer);
+        QFETCH(QStringList, setting);
+        QFETCH(bool, loadWaybill);
+        QFETCH(QString, waybillChange);
+        QFETCH(QString, message);
+        addWaybill("C1", 100);
+        if (!waybillChange.isEmpty())
+            db->execute(QStringLiteral("update Work_SubmitBill set %1 where BillCode = 'C1'").arg(waybillChange));
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        if (transfer == 1)
+            QTest::mouseClick(w->outsourcedButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        DataSet *bills = w->shipments();
+        QCOMPARE(bills->value("Transfer").toInt(), transfer);
+        for (const QString &s : setting) {
+            const QString field = s.section(u'=', 0, 0);
+            bills->setValue(field, field == u"DriverID" ? QVariant(m_driverId) : QVariant(s.section(u'=', 1)));
+        }
+        if (loadWaybill)
+            doubleClickWaybill(w->unshippedGrid(), "C1");
+        click(w, Command::Save);
+        QCOMPARE(m_prompts->texts(), QStringList{message});
+        QCOMPARE(bills->state(), DataSet::State::Insert);
+        QCOMPARE(db->scalar("select count(*) from Work_ConsignBill").toInt(), 0);
+        click(w, Command::Cancel);
+        QCOMPARE(placeOf("C1"), unshipped());
+    }
+
+    // Editing a stored shipment: one waybill moved on, one moved off; 取消 puts both back.
+    void cancellingPutsEveryWaybillBack()
+    {
+        addWaybill("K1", 100);
+        addWaybill("K2", 40);
+        const int shipment = addShipment({"K2"});
+        TFmFhgl *w = openWindow();
+        QCOMPARE(w->shipments()->value("ConsignBillID").toInt(), shipment);
+        click(w, Command::Edit);
+        doubleClickWaybill(w->unshippedGrid(), "K1");
+        doubleClickWaybill(w->loadedGrid(), "K2");
+        QCOMPARE(placeOf("K1"), on(shipment));
+        QCOMPARE(placeOf("K2"), unshipped());
+        QVERIFY(!db->inTransaction());
+        click(w, Command::Cancel);
+        QCOMPARE(placeOf("K1"), unshipped());
+        QCOMPARE(placeOf("K2"), on(shipment));
+        QCOMPARE(w->shipments()->state(), DataSet::State::Browse);
+        QCOMPARE(w->loadedList()->recordCount(), 1);
+        QCOMPARE(w->loadedList()->value("BillCode").toString(), QStringLiteral("K2"));
+        QCOMPARE(stored(shipment, "ShipChargeTotal"), 100.0);
+
+        // A new shipment's waybills go back to the unshipped list.
+        db->execute("update Work_ConsignBill set AffirmOK = 1");
+        click(w, Command::Add);
+        doubleClickWaybill(w->unshippedGrid(), "K1");
+        click(w, Command::Cancel);
+        QCOMPARE(placeOf("K1"), unshipped());
+        QCOMPARE(db->scalar("select count(*) from Work_ConsignBill").toInt(), 1);
+        QVERIFY(m_prompts->shown.isEmpty());
+    }
+
+    // What goods payments collected by the driver added to ChargeHas stays when the
+    // prepayment is changed.
+    void reSavingMovesChargeHasByThePrepaymentChange()
+    {
+        addWaybill("H1", 100);
+        const int shipment = addShipment({"H1"}, 20);
+        Database other;
+        other.open(m_test.settings());
+        other.execute("update Work_ConsignBill set ChargeHas = ChargeHas + 10 where ConsignBillID = :id", {{"id", shipment}});
+        TFmFhgl *w = openWindow();
+        click(w, Command::Edit);
+        enterAmount(w, "ChargeToDriver", "25");
+        click(w, Command::Save);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+        QCOMPARE(stored(shipment, "ChargeToDriver"), 25.0);
+        QCOMPARE(stored(shipment, "ChargeHas"), 35.0);
+    }
+
+    void deletingUnloadsTheShipment()
+    {
+        addWaybill("D1", 100);
+        const int shipment = addShipment({"D1"});
+        TFmFhgl *w = openWindow();
+        m_prompts->answers << Answer::No;
+        click(w, Command::Delete);
+        QCOMPARE(placeOf("D1"), on(shipment));
+        m_prompts->answers << Answer::Yes;
+        click(w, Command::Delete);
+        QCOMPARE(m_prompts->shown.last().text, QStringLiteral("是否确认要删除此发货单？"));
+        QCOMPARE(placeOf("D1"), unshipped());
+        QCOMPARE(db->scalar("select count(*) from Work_ConsignBill").toInt(), 0);
+        QCOMPARE(w->unshippedList()->recordCount(), 1);
+    }
+
+    // 增加 while a shipment is unconfirmed is refused; a confirmed shipment cannot be changed.
+    void anUnconfirmedShipmentBlocksANewOne()
+    {
+        addWaybill("U1", 100);
+        const int shipment = addShipment({"U1"});
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("请先确认上一条记录！")});
+        QCOMPARE(w->shipments()->state(), DataSet::State::Browse);
+        QCOMPARE(db->scalar("select count(*) from Work_ConsignBill").toInt(), 1);
+        QVERIFY(w->toolButton("ToolButton13")->isEnabled());
+
+        db->execute("update Work_ConsignBill set AffirmOK = 1 where ConsignBillID = :id", {{"id", shipment}});
+        w->close();
+        ChildWindowHost::settle();
+        w = openWindow();
+        QVERIFY(!w->toolButton(Command::Edit)->isEnabled());
+        QVERIFY(!w->toolButton(Command::Delete)->isEnabled());
+        QVERIFY(!w->toolButton("ToolButton13")->isEnabled());
+        QVERIFY(w->toolButton(Command::Add)->isEnabled());
+    }
+
+    // The waybill the list shows was loaded by another workstation meanwhile.
+    void aWaybillTakenByAnotherWorkstation()
+    {
+        addWaybill("T1", 100);
+        addWaybill("T2", 60);
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        Database other;
+        other.open(m_test.settings());
+        ShipmentLoading theirs(other, WorkstationSession::of(other).id());
+        theirs.begin(std::nullopt);
+        QVERIFY(theirs.moveOnto(db->scalar("select SubmitBillID from Work_SubmitBill where BillCode = 'T1'").toInt()));
+        doubleClickWaybill(w->unshippedGrid(), "T1");
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("该托运单已被其他工作站装车或改动，列表已刷新。")});
+        QCOMPARE(w->unshippedList()->recordCount(), 1);
+        QCOMPARE(w->loadedList()->recordCount(), 0);
+        QCOMPARE(w->shipments()->state(), DataSet::State::Insert);
+        click(w, Command::Cancel);
+        QCOMPARE(placeOf("T1"), on(-1));
+    }
+
+    void printingAndClosing()
+    {
+        addWaybill("P1", 100);
+        addShipment({"P1"});
+        TFmFhgl *w = openWindow();
+        clickOwn(w, "ToolButton6");
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("发货单打印尚未提供。"));
+        click(w, Command::Edit);
+        clickOwn(w, "ToolButton7");
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("该单据已更改，请先保存后再打印！"));
+        m_prompts->answers << Answer::Cancel;
+        w->subWindow()->close();
+        ChildWindowHost::settle();
+        QCOMPARE(m_host->area()->subWindowList().size(), 1);
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("是否保存所做的修改？"));
+        m_prompts->answers << Answer::No;
+        w->subWindow()->close();
+        ChildWindowHost::settle();
+        QVERIFY(m_host->area()->subWindowList().isEmpty());
+    }
+};
+
+FREIGHT_TEST_MAIN(DispatchWindowTest)
+#include "test_dispatch_window.moc"
