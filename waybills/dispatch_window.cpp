@@ -76,12 +76,12 @@ TFmFhgl::TFmFhgl(QWidget *parent)
     setGrid(m_loadedGrid, GridRole::Editor);
     m_confirm = addCommand(QStringLiteral("确认"), QStringLiteral("ToolButton13"), [this] { confirmShipment(); },
                            Enabling::Always, Command::Cancel);
-    addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printManifest(); }, Enabling::Always,
-               Command::Search);
-    addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printManifest(); }, Enabling::Always,
-               Command::Search);
     m_checklist = addCommand(QStringLiteral("对货单"), QStringLiteral("ToolButton16"), [this] { openChecklist(); },
                              Enabling::Always, Command::Search);
+    addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printManifest(); }, Enabling::Always,
+               Command::Search);
+    addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printManifest(); }, Enabling::Always,
+               Command::Search);
 
     DataSet *bills = shipments();
     connect(bills, &DataSet::currentChanged, this, [this] { guarded([this] { showLoaded(); updateCommands(); }); });
@@ -154,11 +154,11 @@ void TFmFhgl::buildUpperPanel()
     m_transferGroup->setObjectName(QStringLiteral("DBRadioGroupTransfer"));
     connect(m_ownVehicle, &QRadioButton::clicked, this, [this] { guarded([this] { setTransfer(0); }); });
     connect(m_outsourced, &QRadioButton::clicked, this, [this] { guarded([this] { setTransfer(1); }); });
-    grid->addWidget(m_transferGroup, 0, 4, 2, 1);
+    grid->addWidget(m_transferGroup, 0, 6, 3, 1);
     auto *search = new QPushButton(QStringLiteral("按收货地址查询未发货"));
     search->setObjectName(QStringLiteral("BtnFindUnshipped"));
     connect(search, &QPushButton::clicked, this, [this] { guarded([this] { findUnshippedByAddress(); }); });
-    grid->addWidget(search, 0, 5, 1, 2);
+    grid->addWidget(search, 0, 7);
 
     // Filled by their pickers only.
     QLineEdit *vehicle = addBox(QStringLiteral("VehicleCode"), 0);
@@ -186,16 +186,15 @@ void TFmFhgl::buildUpperPanel()
     auto *freightLabel = new QLabel(QStringLiteral("外包运费"));
     QLineEdit *freight = addNumber(QStringLiteral("Mid_Balance"));
     connect(freight, &QLineEdit::editingFinished, this, [this] { guarded([this] { profitAfterEdit("Mid_Balance"); }); });
-    grid->addWidget(carrierLabel, 1, 5);
-    grid->addWidget(carrierBox, 1, 6);
-    grid->addWidget(typeLabel, 2, 5);
-    grid->addWidget(settlement, 2, 6);
-    grid->addWidget(freightLabel, 2, 2);
-    grid->addWidget(freight, 2, 3);
+    grid->addWidget(carrierLabel, 2, 0);
+    grid->addWidget(carrierBox, 2, 1);
+    grid->addWidget(typeLabel, 2, 2);
+    grid->addWidget(settlement, 2, 3);
+    grid->addWidget(freightLabel, 2, 4);
+    grid->addWidget(freight, 2, 5);
     m_outsourcedControls = {carrierLabel, carrierBox, typeLabel, settlement, freightLabel, freight};
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(6, 1);
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
     clientLayout()->addWidget(panel);
 }
 
@@ -394,6 +393,9 @@ void TFmFhgl::firstShown()
 
 void TFmFhgl::activated()
 {
+    // Drivers added elsewhere meanwhile show by name too.
+    if (DataSet *drivers = DMZldj().ADOQrDriver(); drivers->isActive() && !drivers->isEditing())
+        drivers->requery();
     if (!editingShipment()) {
         const std::optional<int> key = currentKey();
         shipments()->close();

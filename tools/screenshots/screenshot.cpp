@@ -3,7 +3,8 @@
 // button under the mouse), the company data, numbering and rights windows, the master file
 // windows (the consignor window with both tabs), the windows of the business lookups, the help window, the report
 // editor's question on closing, the question printing asks on a machine without a printer,
-// the backup's save dialog and the search window with two conditions, each into
+// the backup's save dialog, the search window with two conditions and the dispatch window
+// with a shipment, each into
 // <folder>/<name>.png.
 #include "application.h"
 #include "communion.h"
@@ -11,6 +12,7 @@
 #include "carriers_window.h"
 #include "consignees_window.h"
 #include "consignors_window.h"
+#include "dispatch_window.h"
 #include "drivers_window.h"
 #include "employees_window.h"
 #include "goods_window.h"
@@ -208,6 +210,40 @@ bool shootReportEditorClosing(const QString &folder)
     editor.show();
     return shootModal(folder, QStringLiteral("report-editor-closing.png"), [&editor] { editor.close(); });
 }
+// 发货管理 on a saved shipment of an own vehicle carrying two waybills, with four more
+// waiting in the unshipped list.
+bool shootDispatch(Database &db, const QString &folder)
+{
+    db.execute(QStringLiteral("insert into Sys_Company (Name, ContactDesc) values ('沐岩汽车货运', '电话：020-12345678')"));
+    const QVariant driver = db.insertReturningId(
+        QStringLiteral("insert into Info_Driver (DriverNO, DriverName, EmpState) values ('S01', '王建军', 0)"), {},
+        QStringLiteral("DriverID"));
+    db.execute(QStringLiteral("insert into Info_Vehicle (VehicleCode, DriverID) values ('粤A63528', :d)"), {{"d", driver}});
+    const QVariant shipment = db.insertReturningId(
+        QStringLiteral("insert into Work_ConsignBill (BillCode, ConsignDate, VehicleCode, DriverID, OperatorMan, "
+                       "ShipChargeTotal, ShipChargeDriver, ChargeDriverRec, ChargeToDriver, ProfitCoarse, ChargeHas, "
+                       "TotalWeight, TotalVolume, AffirmOK, SettleOK, Transfer) values ('FH00000018', :day, '粤A63528', "
+                       ":driver, '张三', 1738, 1200, 193, 300, 538, 300, 1162, 9.5, 0, 1, 0)"),
+        {{"day", QDateTime(QDate(2025, 3, 6), QTime())}, {"driver", driver}}, QStringLiteral("ConsignBillID"));
+    const QList<QVariantList> rows = {
+        {"TY00000121", "服装", 20, 350.0, 3.5, 545.0, "北京市朝阳区建设路18号", "北京", "已付", "总公司", "华南服装", "张伟", 0},
+        {"TY00000123", "服装", 45, 812.0, 6.0, 1193.0, "武汉市江汉区解放大道66号", "武汉", "货到付款", "司机", "华南服装", "李娜", 0},
+        {"TY00000122", "电子产品", 8, 86.5, 0.8, 193.0, "上海市浦东新区世纪大道100号", "上海", "未付", "总公司", "鹏程电子", "王芳", 1},
+        {"TY00000124", "家用电器", 12, 640.0, 4.2, 980.0, "成都市武侯区人民南路9号", "成都", "已付", "总公司", "顺德家电", "刘洋", 1},
+        {"TY00000125", "服装", 6, 95.0, 0.6, 162.5, "长沙市岳麓区麓山路3号", "长沙", "未付", "总公司", "华南服装", "陈静", 1},
+        {"TY00000126", "灯具", 30, 420.0, 5.1, 650.0, "郑州市金水区花园路27号", "郑州", "已付", "总公司", "古镇灯饰", "杨磊", 1}};
+    for (const QVariantList &r : rows)
+        db.execute(QStringLiteral("insert into Work_SubmitBill (BillCode, GoodsName, Amount, Weight, Volume, TotalCharge, "
+                                  "DrawAddress, SimpleAddress, BalanceType, OwnID, SimpleCustomer, SimpleDrawMan, "
+                                  "DeliveryOK, ConsignBillID, ReciveOK, SettleOK) values (:code, :goods, :n, :w, :v, :t, "
+                                  ":address, :short, :type, (select OwnID from Work_ChargeOwn where OwnName = :owner), "
+                                  ":customer, :consignee, :open, :shipment, 1, 1)"),
+                   {{"code", r[0]}, {"goods", r[1]}, {"n", r[2]}, {"w", r[3]}, {"v", r[4]}, {"t", r[5]},
+                    {"address", r[6]}, {"short", r[7]}, {"type", r[8]}, {"owner", r[9]}, {"customer", r[10]},
+                    {"consignee", r[11]}, {"open", r[12]}, {"shipment", r[12].toInt() == 0 ? shipment : QVariant()}});
+    return shootChild<TFmFhgl>(folder, QStringLiteral("dispatch.png"));
+}
+
 // A few waybills in memory, searched with two conditions as a clerk enters them.
 bool shootSearch(QWidget *main, const QString &folder)
 {
@@ -294,6 +330,7 @@ int main(int argc, char *argv[])
                       shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
-                      shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder);
+                      shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
+                      shootDispatch(db, folder);
     return shot ? 0 : 1;
 }
