@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 const QString Paid = QStringLiteral("已付");
@@ -552,6 +553,11 @@ void TFmFhgl::profitAfterEdit(const QString &edited)
     if (!editingShipment())
         return;
     DataSet *bills = shipments();
+    if (std::abs(amount(edited)) > Money::Limit) {
+        ShowInfo(QStringLiteral("金额超出范围：%1").arg(static_cast<QLineEdit *>(editorOf(edited))->text()));
+        bills->setValue(edited, QVariant());
+        return;
+    }
     if (!bills->fieldByName(edited)->isNull())
         bills->setValue(edited, Money::round(amount(edited)));
     const double total = amount("ShipChargeTotal");

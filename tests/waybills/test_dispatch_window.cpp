@@ -7,6 +7,7 @@
 #include "session.h"
 #include "shipment_loading.h"
 #include "test_database.h"
+#include "unshipped_search_window.h"
 #include "user_input.h"
 #include "vehicle_file_window.h"
 #include "waybill_data_module.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -247,6 +249,12 @@ private slots:
         QCOMPARE(bills->value("TotalWeight").toDouble(), 20.0);
         enterAmount(w, "ShipChargeDriver", "80");
         QCOMPARE(bills->value("ProfitCoarse").toDouble(), 70.0);
+        enterAmount(w, "ChargeToDriver", "99999999999999999");
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("金额超出范围：99999999999999999")});
+        QVERIFY(bills->fieldByName("ChargeToDriver")->isNull());
+        m_prompts->clear();
+        enterAmount(w, "ChargeToDriver", "30.125");
+        QCOMPARE(bills->value("ChargeToDriver").toDouble(), 30.12);
         enterAmount(w, "ChargeToDriver", "30");
 
         click(w, Command::Save);
@@ -452,6 +460,26 @@ private slots:
         QCOMPARE(w->shipments()->state(), DataSet::State::Insert);
         click(w, Command::Cancel);
         QCOMPARE(placeOf("T1"), on(-1));
+    }
+
+    // The search by address moves the unshipped list to the waybill chosen there.
+    void findingAnUnshippedWaybillByAddress()
+    {
+        addWaybill("F1", 10);
+        addWaybill("F2", 10);
+        db->execute("update Work_SubmitBill set DrawAddress = '宁波市海曙区1号' where BillCode = 'F2'");
+        TFmFhgl *w = openWindow();
+        QVERIFY(w->unshippedList()->locate("BillCode", QStringLiteral("F1")));
+        QTimer::singleShot(0, w, [] {
+            auto *search = qobject_cast<TFmCxwfh *>(QApplication::activeModalWidget());
+            QVERIFY(search);
+            QTest::mouseClick(search->byAddress(), Qt::LeftButton, {}, QPoint(5, 5));
+            UserInput::typeText(search->addressBox(), QStringLiteral("海曙"));
+            QTest::mouseClick(search->findChild<QPushButton *>("BtnQuery"), Qt::LeftButton);
+            QTest::mouseClick(search->findChild<QPushButton *>("BtnOk"), Qt::LeftButton);
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>("BtnFindUnshipped"), Qt::LeftButton);
+        QCOMPARE(w->unshippedList()->value("BillCode").toString(), QStringLiteral("F2"));
     }
 
     void printingAndClosing()
