@@ -855,6 +855,8 @@ void TFmFhgl::pickInLoadedList(int column)
     } else {
         return;
     }
-    if (chosen.isValid())
-        m_loaded->setValue(field, chosen);
+    if (!chosen.isValid())
+        return;
+    m_loaded->edit();
+    m_loaded->setValue(field, chosen);
 }

@@ -2,6 +2,7 @@
 #include "data_grid.h"
 #include "dataset.h"
 #include "dispatch_window.h"
+#include "lookup_pickers.h"
 #include "master_data_module.h"
 #include "scripted_prompts.h"
 #include "session.h"
@@ -460,6 +461,45 @@ private slots:
         QCOMPARE(w->shipments()->state(), DataSet::State::Insert);
         click(w, Command::Cancel);
         QCOMPARE(placeOf("T1"), on(-1));
+    }
+
+    // The freight owner of a cash-on-delivery waybill is picked in the loaded list; what the
+    // driver collects follows it, and a waybill paid or unpaid at registration goes back to
+    // the head office.
+    void freightOwnersInTheLoadedList()
+    {
+        addWaybill("O1", 100);
+        addWaybill("O2", 40);
+        db->execute("update Work_SubmitBill set BalanceType = '货到付款' where BillCode = 'O1'");
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        doubleClickWaybill(w->unshippedGrid(), "O1");
+        doubleClickWaybill(w->unshippedGrid(), "O2");
+        DataSet *bills = w->shipments();
+        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 0.0);
+
+        DataGrid *grid = w->loadedGrid();
+        DataSet *loaded = w->loadedList();
+        QVERIFY(loaded->locate("BillCode", QStringLiteral("O1")));
+        const QModelIndex owner = grid->model()->index(int(loaded->position()), grid->columnIndex("OwnID"));
+        grid->setCurrentIndex(owner);
+        grid->edit(owner);
+        auto *button = grid->indexWidget(owner) ? grid->indexWidget(owner)->findChild<QToolButton *>() : nullptr;
+        QVERIFY(button);
+        QTimer::singleShot(0, w, [] {
+            auto *picker = qobject_cast<TFmYfgsxz *>(QApplication::activeModalWidget());
+            QVERIFY(picker);
+            QVERIFY(picker->dataSet()->locate("OwnName", QStringLiteral("司机")));
+            QTest::mouseClick(picker->pickerOkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(grid->cellText(int(loaded->position()), grid->columnIndex("OwnID")), QStringLiteral("司机"));
+        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 100.0);
+
+        loaded->setValue("BalanceType", QStringLiteral("未付"));
+        QCOMPARE(grid->cellText(int(loaded->position()), grid->columnIndex("OwnID")), QStringLiteral("总公司"));
+        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 0.0);
+        click(w, Command::Cancel);
     }
 
     // The search by address moves the unshipped list to the waybill chosen there.
