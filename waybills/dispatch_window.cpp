@@ -12,6 +12,7 @@
 #include "money.h"
 #include "prompt_service.h"
 #include "session.h"
+#include "shipment_confirmation.h"
 #include "unshipped_search_window.h"
 #include "vehicle_file_window.h"
 #include "waybill_data_module.h"
@@ -771,8 +772,17 @@ void TFmFhgl::confirmShipment()
         return;
     if (PromptService::instance().question(this, QStringLiteral("是否确认此发货单？")) != PromptService::Answer::Yes)
         return;
-    ShowInfo(QStringLiteral("发货单确认尚未提供。"));
+    int result = -1;
+    try {
+        result = ConsignBill_affirm(*shipments()->database(), *key, session().CurrentOperatorName);
+    } catch (const DbError &e) {
+        ShowInfo(QStringLiteral("确认失败！\n") + userMessage(e, shipments()->database()));
+    }
     returnTo(key);
+    if (result == 0)
+        ShowInfo(QStringLiteral("确认成功！"));
+    else if (result == 1)
+        ShowInfo(QStringLiteral("该发货单已确认！"));
 }
 
 void TFmFhgl::openChecklist()

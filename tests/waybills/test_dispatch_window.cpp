@@ -5,7 +5,9 @@
 #include "lookup_pickers.h"
 #include "master_data_module.h"
 #include "scripted_prompts.h"
+#include "schema.h"
 #include "session.h"
+#include "shipment_confirmation.h"
 #include "shipment_loading.h"
 #include "test_database.h"
 #include "unshipped_search_window.h"
@@ -183,6 +185,8 @@ private slots:
         session().CurrentOperatorName = QStringLiteral("张三");
         db->execute("delete from Work_SubmitBill");
         db->execute("delete from Work_ConsignBill");
+        db->execute("delete from Finace_ChargeDriver");
+        db->execute("delete from Finace_ChargeOwnItems");
     }
 
     void cleanup()
@@ -461,6 +465,59 @@ private slots:
         QCOMPARE(w->shipments()->state(), DataSet::State::Insert);
         click(w, Command::Cancel);
         QCOMPARE(placeOf("T1"), on(-1));
+    }
+
+    // 确认 saves a pending edit first, asks, and reports only what the database holds: confirmed
+    // now, confirmed by another workstation meanwhile, or a failure that stored nothing.
+    void confirmingAShipment()
+    {
+        addWaybill("Q1", 100);
+        const int shipment = addShipment({"Q1"}, 80);
+        TFmFhgl *w = openWindow();
+        click(w, Command::Edit);
+        enterAmount(w, "ChargeToDriver", "80");
+        m_prompts->answers << Answer::No;
+        clickOwn(w, "ToolButton13");
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("是否确认此发货单？")});
+        QCOMPARE(w->shipments()->state(), DataSet::State::Browse);
+        QCOMPARE(stored(shipment, "AffirmOK"), 0.0);
+
+        m_prompts->clear();
+        db->failAtWrite(2);
+        m_prompts->answers << Answer::Yes;
+        clickOwn(w, "ToolButton13");
+        db->failAtWrite(0);
+        QCOMPARE(m_prompts->texts().size(), 2);
+        QVERIFY2(m_prompts->texts()[1].startsWith(QStringLiteral("确认失败！")), qPrintable(m_prompts->texts()[1]));
+        QCOMPARE(stored(shipment, "AffirmOK"), 0.0);
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeDriver").toInt(), 0);
+
+        m_prompts->clear();
+        m_prompts->answers << Answer::Yes;
+        clickOwn(w, "ToolButton13");
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("是否确认此发货单？"), QStringLiteral("确认成功！")}));
+        QCOMPARE(stored(shipment, "AffirmOK"), 1.0);
+        QCOMPARE(stored(shipment, "SettleOK"), 0.0);
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeDriver").toInt(), 1);
+        QVERIFY(!w->toolButton(Command::Edit)->isEnabled());
+        QVERIFY(!w->toolButton(Command::Delete)->isEnabled());
+        QVERIFY(!w->toolButton("ToolButton13")->isEnabled());
+    }
+
+    void aShipmentConfirmedElsewhereMeanwhile()
+    {
+        addWaybill("Q2", 100);
+        const int shipment = addShipment({"Q2"});
+        TFmFhgl *w = openWindow();
+        Database other;
+        other.open(m_test.settings());
+        Schema::registerTables(other);
+        QCOMPARE(ConsignBill_affirm(other, shipment, QStringLiteral("李四")), 0);
+        m_prompts->answers << Answer::Yes;
+        clickOwn(w, "ToolButton13");
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("是否确认此发货单？"), QStringLiteral("该发货单已确认！")}));
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeDriver").toInt(), 1);
+        QVERIFY(!w->toolButton("ToolButton13")->isEnabled());
     }
 
     // The freight owner of a cash-on-delivery waybill is picked in the loaded list; what the
