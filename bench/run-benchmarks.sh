@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the grid and search benchmarks on SQLite and on a throwaway PostgreSQL, for the row
+# Runs the grid, search and dispatch benchmarks on SQLite and on a throwaway PostgreSQL, for the row
 # counts given (default 100,000 and 1,000,000); the SQLite files are kept in /tmp.
 set -euo pipefail
 BUILD=${BUILD:-build}
@@ -8,4 +8,5 @@ source "$ROOT/scripts/throwaway-postgres.sh"
 for n in "${@:-100000 1000000}"; do
   "$ROOT/$BUILD/bench/bench_waybill_grid" --rows $n
   "$ROOT/$BUILD/bench/bench_search" --rows $n
+  "$ROOT/$BUILD/bench/bench_dispatch" --rows $n
 done

@@ -78,8 +78,8 @@ TFmFhgl::TFmFhgl(QWidget *parent)
     setGrid(m_loadedGrid, GridRole::Editor);
     m_confirm = addCommand(QStringLiteral("确认"), QStringLiteral("ToolButton13"), [this] { confirmShipment(); },
                            Enabling::Always, Command::Cancel);
-    m_checklist = addCommand(QStringLiteral("对货单"), QStringLiteral("ToolButton16"), [this] { openChecklist(); },
-                             Enabling::Always, Command::Search);
+    addCommand(QStringLiteral("对货单"), QStringLiteral("ToolButton16"), [this] { openChecklist(); }, Enabling::Always,
+               Command::Search);
     addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printManifest(); }, Enabling::Always,
                Command::Search);
     addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printManifest(); }, Enabling::Always,

@@ -108,7 +108,6 @@ private:
     QList<QWidget *> m_outsourcedControls;
     QList<QToolButton *> m_pickers;
     QAction *m_confirm = nullptr;
-    QAction *m_checklist = nullptr;
     // The prepayment as stored when the edit began: re-saving moves ChargeHas by the change.
     double m_storedPrepayment = 0;
 };
