@@ -18,7 +18,10 @@
 #include "operators_window.h"
 #include "password_window.h"
 #include "report_editor.h"
+#include "reminder_windows.h"
 #include "vehicle_file_window.h"
+#include "vehicle_management_window.h"
+#include "vehicle_statistics_windows.h"
 #include "search_window.h"
 #include "window_catalogue.h"
 
@@ -41,6 +44,14 @@ void registerWindows()
     addChild<TFm_Info_MidClient>("Zldj_MidClient");
     addChild<Tfmwpdy>("Zldj_wpdy");
     addChild<TFmClzl>("Clgl_clzl");
+    addChild<TFmclgl>("Clgl_clgl");
+    addChild<Taudquery>("Clgl_nstx");
+    addChild<Tinsquery>("Clgl_tbtx");
+    addChild<TFm_tbtj>("Clgl_tbtj");
+    addChild<TFm_nstj>("Clgl_nstj");
+    addChild<TFm_sgtj>("Clgl_sgtj");
+    addChild<TFm_wxtj>("Clgl_wxtj");
+    addChild<TFm_rckztj>("Clgl_rckztj");
     addChild<TFmBxl>("Ywcl_bxl");
     addChild<TFmThfs>("Ywcl_thfs");
     addChild<TFmYfgs>("Ywcl_yfgs");
