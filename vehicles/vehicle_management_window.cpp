@@ -8,7 +8,6 @@
 #include "entry_form.h"
 #include "grid_printer.h"
 #include "master_data_module.h"
-#include "posting.h"
 #include "session.h"
 #include "vehicle_data_module.h"
 #include "vehicle_file_window.h"
@@ -27,16 +26,6 @@
 namespace {
 using Tab = TFmclgl::Tab;
 
-// One ledger row a confirmed record books, when its amount is not 0.
-struct LedgerEntry
-{
-    const char *amount;       // column of the record
-    const char *ledgerColumn; // FinanceOut or FinanceIn
-    const char *io;
-    const char *remark;       // after the plate
-    const char *ioType;       // null: the record's own category
-};
-
 // Editors of the window's own among the entry columns.
 constexpr char DriverEditor[] = "@driver";
 constexpr char LeadEditor[] = "@lead";
@@ -45,12 +34,8 @@ constexpr char CategoryEditor[] = "@category";
 struct Kind
 {
     const char *caption;
-    const char *table;
-    const char *key;
-    const char *flag;
     QStringList entry;
     QStringList grid;
-    QList<LedgerEntry> ledger;
     double marginCm;
     bool fitToWidth;
     bool plateAbove;
@@ -59,52 +44,33 @@ struct Kind
 const QList<Kind> &kinds()
 {
     static const QList<Kind> all = {
-        {"投保记录", "Veh_InsureRecord", "RecordID", "AffirmOK",
+        {"投保记录",
          {"InsureName", "InsureCharge", "Operator", "BeginDate", "EndDate", LeadEditor},
          {"InsureName", "InsureCharge", "BeginDate", "EndDate", "Operator", "WakeLead"},
-         {{"InsureCharge", "FinanceOut", "支", "支付保险费用", "车辆投保费"}},
          0.2, false, true},
-        {"年审记录", "Veh_AuditRecord", "AuditdID", "AffirmOK",
+        {"年审记录",
          {"AuditDate", "EndDate", "AuditCharge", "AuditMan", LeadEditor, "AuditDesc"},
          {"AuditDate", "EndDate", "AuditCharge", "AuditMan", "WakeLead", "AuditDesc"},
-         {{"AuditCharge", "FinanceOut", "支", "支付年审费用", "车辆年审费"}},
          0.2, false, true},
-        {"事故记录", "Veh_AccidentRecord", "AccidentID", "AffirmOK",
+        {"事故记录",
          {DriverEditor, "AccidentDate", "Address", "Principal", "PeaceBreaker", "AccidentCharge", "InsureCharge",
           "DisposeMan", "DisposeOrgan", "DisposeResult", "AccidentDesc"},
          {"Driver", "AccidentDate", "Address", "Principal", "PeaceBreaker", "AccidentCharge", "InsureCharge",
           "DisposeMan", "DisposeOrgan", "DisposeResult"},
-         {{"AccidentCharge", "FinanceOut", "支", "车辆事故费", "车辆事故费"},
-          {"InsureCharge", "FinanceIn", "收", "保险赔偿费", "保险赔偿费"}},
          0.1, true, true},
-        {"维修记录", "Veh_MainTainRecord", "MaintainID", "AffirmOK",
+        {"维修记录",
          {DriverEditor, "MaintainDate", "MaintainOrgan", "MaintainCharge", "Accessory", "Operator", "Remark"},
          {"Driver", "MaintainDate", "MaintainOrgan", "MaintainCharge", "Accessory", "Operator"},
-         {{"MaintainCharge", "FinanceOut", "支", "支付维修费用", "车辆维修费"}},
          0.1, true, true},
-        {"日常开支", "Veh_DayOut", "DayOutID", "AffirmOk",
+        {"日常开支",
          {"OutDate", CategoryEditor, "Finance", "Operator", "Remark"},
          {"OutDate", "IOType", "Finance", "Operator", "Remark"},
-         {{"Finance", "FinanceOut", "支", "日常开支", nullptr}},
          0.2, false, false},
     };
     return all;
 }
 
 const Kind &kindOf(Tab tab) { return kinds()[int(tab)]; }
-
-// The ledger row of one entry, made from the record as stored, so that what is booked is
-// what was confirmed; nothing when the amount is 0.
-QString ledgerInsert(const Database &db, const Kind &kind, const LedgerEntry &entry)
-{
-    const QString amount = QStringLiteral("coalesce(%1, 0)").arg(QLatin1String(entry.amount));
-    return QStringLiteral("insert into Finace_ChargeOwnItems (OwnID, OwnName, FinanceDate, %1, Remark, Operator, "
-                          "AffirmOK, IO, IOType) select :ownId, :ownName, :day, %2, :remark, :operator, 1, :io, %3 "
-                          "from %4 where %5 = :id and %6 <> 0")
-        .arg(QLatin1String(entry.ledgerColumn), db.dialect().roundedToCents(amount),
-             entry.ioType ? QStringLiteral(":ioType") : QStringLiteral("IOType"), QLatin1String(kind.table),
-             QLatin1String(kind.key), amount);
-}
 
 QWidget *editorRow(QWidget *editor, QWidget *beside)
 {
@@ -313,7 +279,7 @@ bool TFmclgl::isConfirmed() const
     const DataSet *records = mainDataSet();
     if (!records || !records->isActive() || records->rowCount() == 0 || records->position() < 0)
         return false;
-    return records->value(QString::fromLatin1(kindOf(currentTab()).flag)).toBool();
+    return records->value(VehicleCosts::tableOf(currentTab()).flag).toBool();
 }
 
 void TFmclgl::updateCommands()
@@ -411,7 +377,7 @@ void TFmclgl::addRecord()
     DataSet *records = mainDataSet();
     const Tab tab = currentTab();
     records->setValue(QStringLiteral("VehicleCode"), plate);
-    records->setValue(QString::fromLatin1(kindOf(tab).flag), false);
+    records->setValue(VehicleCosts::tableOf(tab).flag, false);
     if (tab == Tab::Insurance || tab == Tab::Repair || tab == Tab::DailyCost)
         records->setValue(QStringLiteral("Operator"), session().CurrentOperatorName);
     if (tab == Tab::Accident || tab == Tab::Repair)
@@ -433,8 +399,8 @@ void TFmclgl::deleteRecord()
     }
 }
 
-// One short transaction of its own: the record's flag is set only where it is still clear,
-// so of two workstations confirming one record the second changes nothing and books nothing.
+// The record is saved first; of two workstations confirming one record the second is told
+// and books nothing. After a failure the tab shows the records as stored.
 void TFmclgl::confirmRecord()
 {
     if (plate().isEmpty())
@@ -445,30 +411,14 @@ void TFmclgl::confirmRecord()
     if (!records->isActive() || records->isEmpty() || isConfirmed())
         return;
     Database &db = *records->database();
+    // A confirmation is a short transaction of its own, never part of another.
     if (db.inTransaction()) {
         ShowInfo(QStringLiteral("确认失败！\n另一项操作尚未完成，请稍后再确认。"));
         return;
     }
-    const Kind &kind = kindOf(currentTab());
-    const QVariant key = records->value(QString::fromLatin1(kind.key));
+    const QVariant key = records->value(VehicleCosts::tableOf(currentTab()).key);
     try {
-        Posting posting(db);
-        posting.claim(QStringLiteral("update %1 set %2 = 1 where %3 = :id and coalesce(%2, 0) = 0")
-                          .arg(QLatin1String(kind.table), QLatin1String(kind.flag), QLatin1String(kind.key)),
-                      {{QStringLiteral("id"), key}});
-        for (const LedgerEntry &entry : kind.ledger) {
-            SqlParams values{{QStringLiteral("id"), key},
-                             {QStringLiteral("ownId"), 1},
-                             {QStringLiteral("ownName"), QStringLiteral("总公司")},
-                             {QStringLiteral("day"), QDate::currentDate()},
-                             {QStringLiteral("remark"), plate() + QString::fromUtf8(entry.remark)},
-                             {QStringLiteral("operator"), session().CurrentOperatorName},
-                             {QStringLiteral("io"), QString::fromUtf8(entry.io)}};
-            if (entry.ioType)
-                values.insert(QStringLiteral("ioType"), QString::fromUtf8(entry.ioType));
-            posting.write(ledgerInsert(db, kind, entry), values);
-        }
-        posting.run();
+        VehicleCosts::confirm(db, currentTab(), key, plate(), session().CurrentOperatorName, QDate::currentDate());
     } catch (const DbError &e) {
         const bool stillThere = reread(records, key);
         if (e.kind() != DbError::Kind::Conflict)
@@ -485,7 +435,7 @@ void TFmclgl::confirmRecord()
 bool TFmclgl::reread(DataSet *records, const QVariant &key)
 {
     records->requery();
-    const bool found = records->locate(QString::fromLatin1(kindOf(currentTab()).key), key);
+    const bool found = records->locate(VehicleCosts::tableOf(currentTab()).key, key);
     updateCommands();
     return found;
 }

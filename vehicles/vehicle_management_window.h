@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance_window.h"
+#include "vehicle_costs.h"
 
 class DataGrid;
 class EntryForm;
@@ -18,7 +19,7 @@ class TFmclgl : public TFormMaintenance
 {
     Q_OBJECT
 public:
-    enum class Tab { Insurance, Inspection, Accident, Repair, DailyCost };
+    using Tab = VehicleRecord;
 
     explicit TFmclgl(QWidget *parent = nullptr);
 
