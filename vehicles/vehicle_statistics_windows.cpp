@@ -256,7 +256,10 @@ void TFormVehicleStatistics::updateChart()
     m_chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(plates);
     series->attachAxis(values);
-    values->applyNiceNumbers();
+    if (m_bars.isEmpty())
+        values->setRange(0, 1);
+    else
+        values->applyNiceNumbers();
 }
 
 QString TFormVehicleStatistics::rangeLine() const
