@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
@@ -172,6 +173,9 @@ void TFmclgl::buildPage(Tab tab)
         p.entry->binding(QStringLiteral("Operator"))->setReadOnly(true);
         ControlConvention::setDisplayOnly(operatorBox);
     }
+    // Memos stay small: the grid below shows the vehicle's records.
+    for (QPlainTextEdit *memo : p.entry->findChildren<QPlainTextEdit *>())
+        memo->setMaximumHeight(60);
     if (tab == Tab::DailyCost) {
         setCaption(p.entry, QStringLiteral("Operator"), QStringLiteral("经 办 人"));
         setCaption(p.entry, QStringLiteral("Remark"), QStringLiteral("说    明"));

@@ -72,7 +72,7 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Spec &spec, QWidget *parent
     : TFormBaseChild(parent), m_spec(spec), m_toolBar(new QToolBar), m_from(new QDateEdit), m_to(new QDateEdit),
       m_count(new QPushButton(QStringLiteral("统计"))), m_totalsData(new DataSet(DMVehicle().database(), this)),
       m_detailData(new DataSet(DMVehicle().database(), this)), m_allData(new DataSet(DMVehicle().database(), this)),
-      m_chart(new QChart), m_chartView(new QChartView(m_chart))
+      m_chartView(new QChartView)
 {
     setObjectName(spec.objectName);
     setWindowTitle(spec.caption);
@@ -90,9 +90,6 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Spec &spec, QWidget *parent
     m_detail = makeGrid(m_detailData, spec.detailColumns, QStringLiteral("DBGrid2"));
     m_all = makeGrid(m_allData, spec.allColumns, QStringLiteral("DBGrid3"));
 
-    m_chart->legend()->setVisible(spec.amounts.size() > 1);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_chartView->setObjectName(QStringLiteral("Chart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumWidth(260);
@@ -101,15 +98,13 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Spec &spec, QWidget *parent
     auto *top = new QSplitter(Qt::Horizontal);
     top->addWidget(m_totals);
     top->addWidget(m_chartView);
-    top->setStretchFactor(0, 2);
-    top->setStretchFactor(1, 3);
+    top->setStretchFactor(1, 1);
+    top->setSizes({260, 540});
     auto *lists = new QSplitter(Qt::Vertical);
     lists->addWidget(top);
     lists->addWidget(m_detail);
     lists->addWidget(m_all);
-    lists->setStretchFactor(0, 3);
-    lists->setStretchFactor(1, 2);
-    lists->setStretchFactor(2, 3);
+    lists->setSizes({300, 110, 170});
     clientLayout()->addWidget(lists, 1);
 
     m_totalsPrinter = new GridPrinter(m_totals, this);
@@ -233,9 +228,11 @@ void TFormVehicleStatistics::updateChart()
     }
     m_bars = chartBars(totals, ChartVehicles);
 
-    m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis);
+    // A chart of its own each time: axes of the last one would linger in the view.
+    auto *chart = new QChart;
+    chart->legend()->setVisible(m_spec.amounts.size() > 1);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
     // The largest at the top: a horizontal series draws its first category at the bottom.
     QStringList labels;
     for (auto it = m_bars.crbegin(); it != m_bars.crend(); ++it)
@@ -247,19 +244,24 @@ void TFormVehicleStatistics::updateChart()
             *set << it->values.value(v);
         series->append(set);
     }
-    m_chart->addSeries(series);
+    chart->addSeries(series);
     auto *plates = new QBarCategoryAxis;
     plates->append(labels);
+    // Plates are short: shown whole rather than cut by a first layout that had no room.
+    plates->setTruncateLabels(false);
     auto *values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%.0f"));
-    m_chart->addAxis(plates, Qt::AlignLeft);
-    m_chart->addAxis(values, Qt::AlignBottom);
+    chart->addAxis(plates, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(plates);
     series->attachAxis(values);
     if (m_bars.isEmpty())
         values->setRange(0, 1);
     else
         values->applyNiceNumbers();
+    QChart *old = m_chartView->chart();
+    m_chartView->setChart(chart);
+    delete old;
 }
 
 QString TFormVehicleStatistics::rangeLine() const

@@ -7,7 +7,6 @@
 
 class DataGrid;
 class GridPrinter;
-class QChart;
 class QChartView;
 class QDateEdit;
 class QPushButton;
@@ -103,7 +102,6 @@ private:
     DataGrid *m_all = nullptr;
     GridPrinter *m_totalsPrinter = nullptr;
     GridPrinter *m_allPrinter = nullptr;
-    QChart *m_chart;
     QChartView *m_chartView;
     QList<VehicleTotalBar> m_bars;
 };

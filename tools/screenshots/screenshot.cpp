@@ -3,8 +3,8 @@
 // button under the mouse), the company data, numbering and rights windows, the master file
 // windows (the consignor window with both tabs), the windows of the business lookups, the help window, the report
 // editor's question on closing, the question printing asks on a machine without a printer,
-// the backup's save dialog and the search window with two conditions, each into
-// <folder>/<name>.png.
+// the backup's save dialog, the search window with two conditions, the vehicle management
+// window and the repair statistics with their chart, each into <folder>/<name>.png.
 #include "application.h"
 #include "communion.h"
 #include "company_window.h"
@@ -18,6 +18,8 @@
 #include "offices_window.h"
 #include "property_window.h"
 #include "vehicle_file_window.h"
+#include "vehicle_management_window.h"
+#include "vehicle_statistics_windows.h"
 #include "entry_form.h"
 #include "help_window.h"
 #include "login_window.h"
@@ -208,6 +210,57 @@ bool shootReportEditorClosing(const QString &folder)
     editor.show();
     return shootModal(folder, QStringLiteral("report-editor-closing.png"), [&editor] { editor.close(); });
 }
+// Repairs of a fleet of fourteen vehicles over the last weeks, the first with its driver.
+void addVehicleRecords(Database &db)
+{
+    db.execute(QStringLiteral("insert into Info_Driver (DriverNO, DriverName, EmpState) values ('S01', '周建华', 0)"));
+    const QDate today = QDate::currentDate();
+    const QStringList workshops = {QStringLiteral("城东汽修厂"), QStringLiteral("顺达汽车维修"), QStringLiteral("杭州重汽服务站")};
+    const QStringList parts = {QStringLiteral("刹车片"), QStringLiteral("轮胎"), QStringLiteral("机油滤清器"), QStringLiteral("离合器片")};
+    for (int i = 0; i < 14; ++i) {
+        const QString plate = QStringLiteral("浙A8%1").arg(i + 1, 4, 10, QChar(u'0'));
+        db.execute(QStringLiteral("insert into Info_Vehicle (VehicleCode, BrandName, TonNumber) values (:p, '解放', 10)"),
+                   {{"p", plate}});
+        for (int k = 0; k <= i % 3; ++k)
+            db.execute(QStringLiteral("insert into Veh_MainTainRecord (VehicleCode, Driver, MaintainDate, MaintainOrgan, "
+                                      "MaintainCharge, Accessory, Operator, AffirmOK) "
+                                      "values (:p, '周建华', :d, :w, :c, :a, '张三', :ok)"),
+                       {{"p", plate}, {"d", QDateTime(today.addDays(-(i * 2 + k * 5)), QTime(0, 0))},
+                        {"w", workshops[(i + k) % 3]}, {"c", 380.0 + ((i * 7 + k * 3) % 11) * 245.5},
+                        {"a", parts[(i + k) % 4]}, {"ok", k == 0 ? 1 : 0}});
+    }
+}
+
+// The vehicle management window on the first vehicle's repairs.
+bool shootVehicleManagement(const QString &folder)
+{
+    auto *window = OpenChildWindow<TFmclgl>();
+    if (!window)
+        return false;
+    window->chooseVehicle(QStringLiteral("浙A80003"), QStringLiteral("周建华"));
+    window->tabs()->setCurrentIndex(int(TFmclgl::Tab::Repair));
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("vehicle_management.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
+// The repair statistics of the last month, with the chart beside the totals.
+bool shootVehicleStatistics(const QString &folder)
+{
+    auto *window = OpenChildWindow<TFm_wxtj>();
+    if (!window)
+        return false;
+    window->count();
+    window->subWindow()->resize(980, 700);
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("vehicle-statistics.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 // A few waybills in memory, searched with two conditions as a clerk enters them.
 bool shootSearch(QWidget *main, const QString &folder)
 {
@@ -279,6 +332,7 @@ int main(int argc, char *argv[])
     Schema::create(db, {QStringLiteral("demo")});
     addOperators(db);
     addConsignors(db);
+    addVehicleRecords(db);
     Database::setShared(&db);
     if (!shootLogin(folder))
         return 1;
@@ -294,6 +348,7 @@ int main(int argc, char *argv[])
                       shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
-                      shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder);
+                      shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
+                      shootVehicleManagement(folder) && shootVehicleStatistics(folder);
     return shot ? 0 : 1;
 }
