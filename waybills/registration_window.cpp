@@ -124,7 +124,8 @@ TFmJddj::TFmJddj(QWidget *parent) : TFormMaintenance(parent)
     grid->setColumns(columns);
     grid->setReadOnly(true);
     grid->setCellColorHook([](const GridCell &cell, CellColors &colors) {
-        if (cell.value(QStringLiteral("DeliveryOK")).toInt() == 1)
+        // The number column keeps its own colour.
+        if (!colors.background.isValid() && cell.value(QStringLiteral("DeliveryOK")).toInt() == 1)
             colors.background = UnshippedColor;
     });
     clientLayout()->addWidget(grid, 1);
@@ -370,9 +371,12 @@ void TFmJddj::updateCommands()
     const bool isEditing = editing();
     // Number boxes are not switched by the window's state handling: typing into one would
     // start an edit of a waybill that may be on a shipment.
-    for (QLineEdit *box : std::as_const(m_numberBoxes))
-        if (EditorBinding *binding = EditorBinding::of(box))
-            binding->setReadOnly(!isEditing);
+    for (QLineEdit *box : std::as_const(m_numberBoxes)) {
+        EditorBinding::of(box)->setReadOnly(!isEditing);
+        QPalette look = box->palette();
+        look.setColor(QPalette::Base, isEditing ? QApplication::palette().color(QPalette::Base) : ReadOnlyColor);
+        box->setPalette(look);
+    }
     for (QToolButton *button : {m_consignorButton, m_consigneeButton, m_goodsButton})
         if (button)
             button->setEnabled(isEditing);
