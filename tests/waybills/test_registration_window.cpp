@@ -355,6 +355,8 @@ private slots:
         QTest::newRow("part pieces") << "Amount" << "1.5" << QStringLiteral("数量(件数)只能输入整数！") << QVariant(15);
         QTest::newRow("too many pieces") << "Amount" << "1234567890" << QStringLiteral("数量(件数)只能输入整数！")
                                          << QVariant(12345678);
+        QTest::newRow("left unfinished") << "InsureTotal" << "." << QStringLiteral("投保价值的“.”不是有效的数字，最大为999999999999.99！")
+                                         << QVariant();
         QTest::newRow("too much money") << "TotalCharge" << "1234567890123" << QStringLiteral("合计费用只能输入数字，最多2位小数！")
                                         << QVariant(123456789012.0);
     }
