@@ -30,7 +30,6 @@ const QString Weight = QStringLiteral("重量");
 const QString Volume = QStringLiteral("体积");
 const QString Paid = QStringLiteral("已付");
 const QString Unpaid = QStringLiteral("未付");
-const char *const CaptionProperty = "freightCaption";
 const char *const DecimalsProperty = "freightDecimals";
 // The most a quantity may hold: whole pieces fit the integer column, amounts stay exact to the cent.
 constexpr int MostPieces = 99999999;
@@ -63,7 +62,6 @@ public:
         const int row = m_next / m_pairs, column = (m_next % m_pairs) * 2;
         m_grid->addWidget(label, row, column);
         m_grid->addWidget(editor, row, column + 1, 1, span * 2 - 1);
-        editor->setProperty(CaptionProperty, caption);
         m_next += span;
     }
 
@@ -475,7 +473,7 @@ bool TFmJddj::refuseKey(QLineEdit *box, const QString &typed)
     text.insert(position, typed);
     if (box->validator()->validate(text, position) != QValidator::Invalid)
         return false;
-    const QString caption = box->property(CaptionProperty).toString();
+    const QString caption = EditorBinding::of(box)->field()->displayLabel();
     const int decimals = box->property(DecimalsProperty).toInt();
     ShowInfo(decimals == 0 ? QStringLiteral("%1只能输入整数！").arg(caption)
                            : QStringLiteral("%1只能输入数字，最多%2位小数！").arg(caption).arg(decimals));
@@ -492,7 +490,7 @@ void TFmJddj::checkLeftNumber(QLineEdit *box)
     box->setModified(false);
     const int decimals = box->property(DecimalsProperty).toInt();
     const QString most = decimals == 0 ? QString::number(MostPieces) : QString::number(Money::Limit, 'f', 2);
-    ShowInfo(QStringLiteral("%1的“%2”不是有效的数字，最大为%3！").arg(box->property(CaptionProperty).toString(), text, most));
+    ShowInfo(QStringLiteral("%1的“%2”不是有效的数字，最大为%3！").arg(EditorBinding::of(box)->field()->displayLabel(), text, most));
     EditorBinding::of(box)->refresh();
 }
 

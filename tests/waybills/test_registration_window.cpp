@@ -348,7 +348,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QVariant>("kept");
-        QTest::newRow("letters") << "Weight" << "12a" << QStringLiteral("合计重量只能输入数字，最多4位小数！") << QVariant(12.0);
+        QTest::newRow("letters") << "Weight" << "12a" << QStringLiteral("重量只能输入数字，最多4位小数！") << QVariant(12.0);
+        QTest::newRow("price") << "VolumePrice" << "1x" << QStringLiteral("体积单价只能输入数字，最多4位小数！") << QVariant(1.0);
         QTest::newRow("negative") << "ShipCharge" << "-5" << QStringLiteral("运费只能输入数字，最多2位小数！") << QVariant(5.0);
         QTest::newRow("third decimal of money") << "DeliverCharge" << "1.234" << QStringLiteral("送货费只能输入数字，最多2位小数！")
                                                 << QVariant(1.23);
