@@ -12,6 +12,7 @@
 #include "lines_window.h"
 #include "offices_window.h"
 #include "property_window.h"
+#include "registration_window.h"
 #include "log_window.h"
 #include "lookup_windows.h"
 #include "numbering_window.h"
@@ -56,6 +57,7 @@ void registerWindows()
     addChild<TFmThfs>("Ywcl_thfs");
     addChild<TFmYfgs>("Ywcl_yfgs");
     addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
+    addChild<TFmJddj>("Ywcl_Jddj");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

@@ -44,7 +44,14 @@ public:
     {
         return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S',%1) = strftime('%Y-%m-%d %H:%M:%S',%2)").arg(a, b);
     }
-    QString roundedToCents(const QString &e) const override { return QStringLiteral("round(%1, 2)").arg(e); }
+    // round() takes halves away from zero; the cents are snapped first, so that a sum's
+    // binary noise does not decide a half.
+    QString roundedToCents(const QString &e) const override
+    {
+        const QString cents = QStringLiteral("round((%1) * 100, 4)").arg(e);
+        return QStringLiteral("((case when abs(%1 - cast(%1 as integer)) = 0.5 then 2 * round(%1 / 2) else round(%1) end) / 100.0)")
+            .arg(cents);
+    }
     // SQLite carries a day that the target month lacks over into the next month; the last
     // day of the month is meant, as on the other servers (29 February + 1 year: 28 February).
     QString dateAdd(const QString &part, const QString &count, const QString &date) const override
@@ -94,9 +101,13 @@ public:
     {
         return QStringLiteral("date_trunc('second', %1) = date_trunc('second', %2)").arg(a, b);
     }
+    // The numeric of a double has its fifteen shown digits; round() takes halves away from zero.
     QString roundedToCents(const QString &e) const override
     {
-        return QStringLiteral("cast(round(cast(%1 as numeric), 2) as double precision)").arg(e);
+        const QString cents = QStringLiteral("(cast(%1 as numeric) * 100)").arg(e);
+        return QStringLiteral("cast((case when abs(%1 - trunc(%1)) = 0.5 then 2 * round(%1 / 2) else round(%1) end) / 100 "
+                              "as double precision)")
+            .arg(cents);
     }
     QString dateAdd(const QString &part, const QString &count, const QString &date) const override
     {

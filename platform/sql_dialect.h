@@ -21,7 +21,7 @@ public:
     virtual QString now() const = 0;
     // True when two date-time expressions fall in the same second.
     virtual QString sameSecond(const QString &a, const QString &b) const = 0;
-    // A number expression rounded to the cent.
+    // A number expression rounded to the cent as Money::round does: halves to the even cent.
     virtual QString roundedToCents(const QString &expr) const = 0;
     // A date-time moved by a whole number of units; unit is an SQL Server date-part
     // keyword ("year", "mm", "day", ...). Throws DbError for an unknown part.

@@ -1,6 +1,9 @@
 #include "schema.h"
 
-QList<TableDef> allTables() { return systemTables() + masterDataTables() + waybillTables() + vehicleTables(); }
+QList<TableDef> allTables()
+{
+    return systemTables() + masterDataTables() + waybillTables() + vehicleTables() + financeTables();
+}
 
 namespace Schema {
 
@@ -16,6 +19,7 @@ void create(Database &db, const NewDatabaseOptions &options)
     db.forgetTableInfo();
     insertSystemRows(db, options);
     insertWaybillRows(db);
+    insertFinanceRows(db);
     mark(db);
     tx.commit();
 }

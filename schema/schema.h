@@ -20,6 +20,8 @@ QList<TableDef> masterDataTables();
 QList<TableDef> waybillTables();
 void insertWaybillRows(Database &db);
 QList<TableDef> vehicleTables();
+QList<TableDef> financeTables();
+void insertFinanceRows(Database &db);
 
 namespace Schema {
 // The marks of the program's own databases, by which they and their backups are told

@@ -1,7 +1,8 @@
 // Renders windows of the program for the documentation over a throwaway database with two
 // operators: the login window, the main window after the login of "张三" (with a tool
 // button under the mouse), the company data, numbering and rights windows, the master file
-// windows (the consignor window with both tabs), the windows of the business lookups, the help window, the report
+// windows (the consignor window with both tabs), the windows of the business lookups, the
+// registration window over a few waybills, the help window, the report
 // editor's question on closing, the question printing asks on a machine without a printer,
 // the backup's save dialog, the search window with two conditions, the vehicle management
 // window and the repair statistics with their chart, each into <folder>/<name>.png.
@@ -17,6 +18,7 @@
 #include "lines_window.h"
 #include "offices_window.h"
 #include "property_window.h"
+#include "registration_window.h"
 #include "vehicle_file_window.h"
 #include "vehicle_management_window.h"
 #include "vehicle_statistics_windows.h"
@@ -152,6 +154,41 @@ bool shootLookups(Database &db, const QString &folder)
            shootChild<TFmThfs>(folder, QStringLiteral("pickup-methods.png")) &&
            shootChild<TFmYfgs>(folder, QStringLiteral("payment-owners.png")) &&
            shootChild<TFmBackCode_Org>(folder, QStringLiteral("feedback-organisations.png"));
+}
+
+// The registration window over a few waybills, the newest selected; one is on a shipment.
+bool shootRegistration(Database &db, const QString &folder)
+{
+    db.execute(QStringLiteral("insert into Sys_Company (Name, ContactDesc) values ('沐岩货运', '电话 0571-86001234')"));
+    db.execute(QStringLiteral("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Tel, Address) "
+                              "values ('S001', '武汉江汉商贸公司', '江汉商贸', '027-85551234', '武汉市江汉区建设路12号')"));
+    const QVariant consignee = db.scalar(QStringLiteral("select DrawManID from Info_DrawMan"));
+    const QVariant drawType = db.scalar(QStringLiteral("select DrawTypeID from Work_DrawType"));
+    struct Waybill
+    {
+        const char *code, *customer, *goods;
+        int pieces;
+        double weight, charge;
+        const char *balance;
+        int shipped;
+    };
+    const QList<Waybill> waybills = {{"TY000001", "K001", "布料", 20, 350, 280, "已付", 0},
+                                     {"TY000002", "K002", "五金配件", 8, 86.5, 69.2, "未付", 1},
+                                     {"TY000003", "K003", "家用电器", 12, 640, 512, "货到付款", 1}};
+    for (const Waybill &w : waybills)
+        db.execute(QStringLiteral("insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, SimpleCustomer, DrawNameID, "
+                                  "SimpleDrawMan, DrawNameTel, DrawAddress, SimpleAddress, DrawType, ChargeType, GoodsName, "
+                                  "Amount, Weight, WeightPrice, ShipCharge, TotalCharge, BalanceType, OwnID, OperatorMan, "
+                                  "DeliveryOK, Need_R_Code) "
+                                  "select :code, :day, CustomerID, SimpleCustomer, :man, '江汉商贸', '027-85551234', "
+                                  "'武汉市江汉区建设路12号', '武汉', :draw, 0, :goods, :pieces, :weight, 0.8, :charge, :charge, "
+                                  ":balance, 1, '张三', :shipped, 1 from Info_Customer where CustomerNo = :customer"),
+                   {{"code", QString::fromLatin1(w.code)}, {"day", QDateTime(QDate(2025, 3, 3), QTime(0, 0))},
+                    {"man", consignee}, {"draw", drawType}, {"goods", QString::fromUtf8(w.goods)},
+                    {"pieces", w.pieces}, {"weight", w.weight}, {"charge", w.charge},
+                    {"balance", QString::fromUtf8(w.balance)}, {"shipped", w.shipped},
+                    {"customer", QString::fromLatin1(w.customer)}});
+    return shootChild<TFmJddj>(folder, QStringLiteral("registration.png"));
 }
 
 bool shootRights(QWidget *main, const QString &folder)
@@ -344,7 +381,7 @@ int main(int argc, char *argv[])
     session().CurrentActionAllowed = true;
     const bool shot = shootMainWindow(main, folder) && shootChild<TFmGsxx>(folder, QStringLiteral("company.png")) &&
                       shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootConsignors(folder) && shootMasterFiles(folder) &&
-                      shootLookups(db, folder) &&
+                      shootLookups(db, folder) && shootRegistration(db, folder) &&
                       shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
