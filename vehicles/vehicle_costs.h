@@ -2,7 +2,8 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariant>
+#include <QStringList>
+#include <QVariantMap>
 
 class Database;
 
@@ -19,11 +20,15 @@ struct Table
 };
 Table tableOf(VehicleRecord kind);
 
-// Confirms the record of `key` as one posting: its flag is set where it is still clear, then
-// the head office's ledger rows are written from the record as stored (expense, or for an
-// accident expense and insurer's compensation), each only when its amount is not 0; the
-// remark starts with the plate. Throws DbError: of kind Conflict when the record is no longer
-// there unconfirmed (another workstation confirmed or deleted it), nothing booked.
-void confirm(Database &db, VehicleRecord kind, const QVariant &key, const QString &plate, const QString &operatorName,
-             const QDate &day);
+// What a confirmation needs of the record as the clerk sees it: its key, its amounts and
+// (daily costs) its category, by these column names.
+QStringList columnsRead(VehicleRecord kind);
+
+// Confirms the record as one posting: its flag is set where it is still clear and its amounts
+// are those of `asRead`, and the head office's ledger rows are written from those amounts (an
+// expense, or for an accident the expense and the insurer's compensation), each only when it
+// is not 0; the remark starts with the plate. Throws DbError, nothing booked: of kind Conflict
+// when another workstation confirmed, changed or deleted the record first.
+void confirm(Database &db, VehicleRecord kind, const QVariantMap &asRead, const QString &plate,
+             const QString &operatorName, const QDate &day);
 } // namespace VehicleCosts

@@ -420,17 +420,24 @@ void TFmclgl::confirmRecord()
         ShowInfo(QStringLiteral("确认失败！\n另一项操作尚未完成，请稍后再确认。"));
         return;
     }
-    const QVariant key = records->value(VehicleCosts::tableOf(currentTab()).key);
+    QVariantMap asRead;
+    for (const QString &column : VehicleCosts::columnsRead(currentTab()))
+        asRead.insert(column, records->value(column));
+    const QVariant key = asRead.value(VehicleCosts::tableOf(currentTab()).key);
     try {
-        VehicleCosts::confirm(db, currentTab(), key, plate(), session().CurrentOperatorName, QDate::currentDate());
+        VehicleCosts::confirm(db, currentTab(), asRead, plate(), session().CurrentOperatorName, QDate::currentDate());
     } catch (const DbError &e) {
         const bool stillThere = reread(records, key);
-        if (e.kind() != DbError::Kind::Conflict)
+        if (e.kind() == DbError::Kind::InvalidValue)
+            ShowInfo(QStringLiteral("确认失败！\n") + e.message());
+        else if (e.kind() != DbError::Kind::Conflict)
             ShowInfo(QStringLiteral("确认失败！"));
-        else if (stillThere)
+        else if (!stillThere)
+            ShowInfo(QStringLiteral("该记录已被其他用户删除，未记账。"));
+        else if (isConfirmed())
             ShowInfo(QStringLiteral("该记录已由其他用户确认，未重复记账。"));
         else
-            ShowInfo(QStringLiteral("该记录已被其他用户删除，未记账。"));
+            ShowInfo(QStringLiteral("该记录已被其他用户修改，请核对后再确认。"));
         return;
     }
     reread(records, key);
