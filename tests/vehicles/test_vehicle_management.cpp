@@ -10,6 +10,8 @@
 #include "vehicle_costs.h"
 #include "vehicle_data_module.h"
 #include "vehicle_management_window.h"
+#include "window_catalogue.h"
+#include "window_table.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -107,6 +109,7 @@ private slots:
         QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw")), qPrintable(error));
         db = &m_test.db();
         m_host = std::make_unique<ChildWindowHost>(QSize(1000, 760));
+        registerWindows();
         session().CurrentOperatorName = Clerk;
         if (db->scalar("select count(*) from Finace_IOType where IO = '支' and IOType = :t", {{"t", Category}}).toInt() == 0)
             db->execute("insert into Finace_IOType (IO, IOType) values ('支', :t)", {{"t", Category}});
@@ -289,6 +292,29 @@ private slots:
         click(w, "确认");
         QVERIFY(m_prompts->shown.isEmpty());
         QCOMPARE(ledger().size(), 1);
+    }
+
+    void everyVehicleCommandOpensItsWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        for (const auto &[command, caption] : QList<std::pair<const char *, const char *>>{
+                 {"Clgl_clgl", "车辆管理"}, {"Clgl_nstx", "年审提醒"}, {"Clgl_tbtx", "投保提醒"}, {"Clgl_tbtj", "投保统计"},
+                 {"Clgl_nstj", "车审统计"}, {"Clgl_sgtj", "事故统计"}, {"Clgl_wxtj", "维修统计"},
+                 {"Clgl_rckztj", "日常开支统计"}})
+            QTest::newRow(command) << QString::fromLatin1(command) << QString::fromUtf8(caption);
+    }
+
+    void everyVehicleCommandOpensItsWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        WindowCatalogue::open(command, m_host->window());
+        ChildWindowHost::settle();
+        const QList<QMdiSubWindow *> open = m_host->area()->subWindowList();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.first()->widget()->windowTitle(), caption);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
     }
 
     void addingNeedsAVehicle()
