@@ -13,13 +13,17 @@
 #include "lines_window.h"
 #include "offices_window.h"
 #include "property_window.h"
+#include "registration_window.h"
 #include "log_window.h"
 #include "lookup_windows.h"
 #include "numbering_window.h"
 #include "operators_window.h"
 #include "password_window.h"
 #include "report_editor.h"
+#include "reminder_windows.h"
 #include "vehicle_file_window.h"
+#include "vehicle_management_window.h"
+#include "vehicle_statistics_windows.h"
 #include "search_window.h"
 #include "window_catalogue.h"
 
@@ -42,11 +46,20 @@ void registerWindows()
     addChild<TFm_Info_MidClient>("Zldj_MidClient");
     addChild<Tfmwpdy>("Zldj_wpdy");
     addChild<TFmClzl>("Clgl_clzl");
+    addChild<TFmclgl>("Clgl_clgl");
+    addChild<Taudquery>("Clgl_nstx");
+    addChild<Tinsquery>("Clgl_tbtx");
+    addChild<TFm_tbtj>("Clgl_tbtj");
+    addChild<TFm_nstj>("Clgl_nstj");
+    addChild<TFm_sgtj>("Clgl_sgtj");
+    addChild<TFm_wxtj>("Clgl_wxtj");
+    addChild<TFm_rckztj>("Clgl_rckztj");
     addChild<TFmBxl>("Ywcl_bxl");
     addChild<TFmThfs>("Ywcl_thfs");
     addChild<TFmYfgs>("Ywcl_yfgs");
     addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
     addChild<TFmFhgl>("Ywcl_Fhgl");
+    addChild<TFmJddj>("Ywcl_Jddj");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

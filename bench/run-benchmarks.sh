@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the grid, search and dispatch benchmarks on SQLite and on a throwaway PostgreSQL, for the row
-# counts given (default 100,000 and 1,000,000); the SQLite files are kept in /tmp.
+# Runs the grid, search, dispatch and registration window benchmarks on SQLite and on a
+# throwaway PostgreSQL, for the row counts given (default 100,000 and 1,000,000); the SQLite
+# files are kept in /tmp.
 set -euo pipefail
 BUILD=${BUILD:-build}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,4 +10,5 @@ for n in "${@:-100000 1000000}"; do
   "$ROOT/$BUILD/bench/bench_waybill_grid" --rows $n
   "$ROOT/$BUILD/bench/bench_search" --rows $n
   "$ROOT/$BUILD/bench/bench_dispatch" --rows $n
+  "$ROOT/$BUILD/bench/bench_registration" --rows $n
 done

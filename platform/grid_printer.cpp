@@ -31,6 +31,7 @@ class PrintJob
 public:
     PrintJob(const GridPrinter &settings, QPrinter &printer);
     void paint(QPainter &painter);
+    const QRectF &page() const { return m_page; }
 
 private:
     double mm(double millimetres) const { return millimetres * m_dpi / MmPerInch; }
@@ -323,7 +324,12 @@ bool GridPrinter::render(QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    PrintJob(*this, printer).paint(painter);
+    PrintJob job(*this, printer);
+    job.paint(painter);
+    if (extraPage) {
+        printer.newPage();
+        extraPage(painter, job.page());
+    }
     return painter.end();
 }
 

@@ -2,11 +2,13 @@
 
 #include <QFont>
 #include <QMarginsF>
+#include <QRectF>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 class DataGrid;
+class QPainter;
 class QPrinter;
 
 // Prints the shown columns and rows of one grid as the grid shows them: title levels on
@@ -48,6 +50,9 @@ public:
     void setTextAboveGrid(const QString &text) { m_textAboveGrid = text; }
     const QString &textAboveGrid() const { return m_textAboveGrid; }
 
+    // Paints a page of its own after the grid's pages (a chart of the rows), inside the
+    // margins, with the same painter.
+    std::function<void(QPainter &painter, const QRectF &page)> extraPage;
     // Runs after every print or preview, e.g. to clear the text above the grid.
     std::function<void(GridPrinter &)> afterPrint;
 

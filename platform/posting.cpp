@@ -8,6 +8,12 @@ Posting &Posting::write(const QString &sql, const SqlParams &params)
     return *this;
 }
 
+Posting &Posting::claim(const QString &sql, const SqlParams &params)
+{
+    m_steps.append({sql, params, true});
+    return *this;
+}
+
 Posting &Posting::addToBalance(const QString &table, const QString &column, const QString &keyColumn,
                                const QVariant &key, double amount)
 {
@@ -26,7 +32,7 @@ void Posting::run()
         if (step.oneRow && changed == 0)
             throw DbError::conflict();
         if (step.oneRow && changed > 1)
-            throw DbError(QStringLiteral("A balance change reached %1 rows: %2").arg(changed).arg(step.sql),
+            throw DbError(QStringLiteral("A one-row change reached %1 rows: %2").arg(changed).arg(step.sql),
                           DbError::Kind::Usage);
     }
     transaction.commit();

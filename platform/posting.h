@@ -19,6 +19,10 @@ public:
 
     // A statement that inserts, updates or deletes rows, with its values bound.
     Posting &write(const QString &sql, const SqlParams &params = {});
+    // A statement that must change exactly one row, such as a flag set only where it is
+    // still clear ("update ... set AffirmOK = 1 where ID = :id and AffirmOK = 0"). Changing
+    // none is a conflict: another workstation did the command first.
+    Posting &claim(const QString &sql, const SqlParams &params);
     // Adds the amount, rounded to the cent, to table.column of the one row whose keyColumn
     // holds key. A row that is not there (another workstation removed it) is a conflict.
     Posting &addToBalance(const QString &table, const QString &column, const QString &keyColumn, const QVariant &key,

@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
+  # Qt Charts' CMake package needs the OpenGL module's, which its Debian package leaves out.
+  qt6-charts-dev libqt6opengl6-dev
   libsodium-dev fonts-noto-cjk
   libsqlite3-dev libpq-dev postgresql sqlite3
   xvfb xauth poppler-utils

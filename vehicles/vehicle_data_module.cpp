@@ -35,10 +35,19 @@ void refuseEndBeforeStart(const DataSet &policy)
         refuse(QStringLiteral("结束日期不得早于开始日期！"));
 }
 
+// A confirmed record is booked in the ledger: it is neither changed nor deleted any more.
+void refuseConfirmed(const DataSet &record)
+{
+    const Field *confirmed = record.findField(QStringLiteral("AffirmOK"));
+    if (confirmed && confirmed->value().toBool())
+        DataSet::abort();
+}
+
 // A delete answered No stops without a word.
 std::function<void(DataSet &)> askBeforeDeleting(const QString &question)
 {
-    return [question](DataSet &) {
+    return [question](DataSet &record) {
+        refuseConfirmed(record);
         if (PromptService::instance().question(nullptr, question) != PromptService::Answer::Yes)
             DataSet::abort();
     };
@@ -94,6 +103,7 @@ TDMVehicle::TDMVehicle(Database *db, QObject *parent)
 
     // The vehicle management window dates a daily cost itself, and deletes it unasked.
     m_dayOut->beforePost = [](DataSet &cost) { refuseNegativeCosts(cost, {QStringLiteral("Finance")}); };
+    m_dayOut->beforeDelete = refuseConfirmed;
 }
 
 DataSet *TDMVehicle::recordSet(const QString &name, const QString &table)
@@ -101,6 +111,7 @@ DataSet *TDMVehicle::recordSet(const QString &name, const QString &table)
     auto *records = new DataSet(m_db, this);
     records->setObjectName(name);
     records->setSql(QStringLiteral("select * from %1 where VehicleCode=:VehicleCode").arg(table));
+    records->beforeEdit = refuseConfirmed;
     return records;
 }
 
@@ -109,7 +120,40 @@ DataSet *TDMVehicle::reminderSet(const QString &name, const QString &table)
     auto *reminders = new DataSet(m_db, this);
     reminders->setObjectName(name);
     reminders->setSql(QStringLiteral("select * from %1").arg(table));
+    reminders->setReadOnly(true);
+    // Days from the date the list was opened for to the end date.
+    reminders->addCalculatedField(QStringLiteral("Wakeday"), FieldType::Integer,
+                                  [](const DataSet &list, qsizetype row) -> QVariant {
+                                      const QDate end = list.storeValue(row, QStringLiteral("EndDate")).toDate();
+                                      const QDate today = list.param(QStringLiteral("today")).toDate();
+                                      if (!end.isValid() || !today.isValid())
+                                          return {};
+                                      return int(today.daysTo(end));
+                                  });
     return reminders;
+}
+
+void TDMVehicle::openReminders(Reminder kind, const QDate &today)
+{
+    const bool insurance = kind == Reminder::Insurance;
+    const QString table = insurance ? QStringLiteral("Veh_InsureRecord") : QStringLiteral("Veh_AuditRecord");
+    // Only the record or records carrying a vehicle's latest end date count.
+    const QString latest = QStringLiteral("select t2.* from (select VehicleCode, max(EndDate) as EndDate from %1 "
+                                          "group by VehicleCode) t1, %1 t2 "
+                                          "where t1.VehicleCode = t2.VehicleCode and t1.EndDate = t2.EndDate and ")
+                               .arg(table);
+    const QString leadEnd = m_db->dialect().dateAdd(QStringLiteral("day"), QStringLiteral("t2.WakeLead"),
+                                                    QStringLiteral(":today"));
+    const QString due = QStringLiteral("t2.EndDate >= :today and t2.EndDate < %1").arg(leadEnd);
+    const QString out = QStringLiteral("t2.EndDate < :today");
+    const auto reopen = [&](DataSet *reminders, const QString &tail) {
+        reminders->close();
+        reminders->setSql(latest + tail);
+        reminders->setParam(QStringLiteral("today"), today);
+        reminders->open();
+    };
+    reopen(insurance ? m_insureDue : m_auditDue, due);
+    reopen(insurance ? m_insureOut : m_auditOut, out);
 }
 
 QDate TDMVehicle::serverToday() const { return m_db->serverNow().date(); }

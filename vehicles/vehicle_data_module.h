@@ -17,7 +17,7 @@ class Database;
 // A new record gets today's date from the database server (insurance and inspections a
 // reminder lead of 15 days too); an insurance record whose end is before its start, or any
 // record with a negative cost, is refused with a message; deleting asks first, except for
-// daily costs.
+// daily costs. A confirmed record (booked in the ledger) is neither edited nor deleted.
 class TDMVehicle : public QObject
 {
     Q_OBJECT
@@ -36,13 +36,20 @@ public:
     DataSet *ADOQrepair() const { return m_repair; }
     // "select * from Veh_DayOut where VehicleCode=:VehicleCode".
     DataSet *ADOQdayout() const { return m_dayOut; }
-    // Insurance reminders, policies due and run out; the reminder window gives them their
+    // Insurance reminders, policies due and run out; openReminders gives them their
     // statements ("select * from Veh_InsureRecord" until then).
     DataSet *ADOQwarning() const { return m_insureDue; }
     DataSet *ADOQout() const { return m_insureOut; }
     // Inspection reminders, likewise over Veh_AuditRecord.
     DataSet *ADOQwarning2() const { return m_auditDue; }
     DataSet *ADOQout2() const { return m_auditOut; }
+
+    enum class Reminder { Insurance, Inspection };
+    // Opens the two reminder lists of the kind as of `today` (the server's date): each
+    // vehicle's record(s) with its latest EndDate, due while today is among the WakeLead days
+    // that end on EndDate, run out once today is past it; Wakeday is the days left (0 on the
+    // last day, negative once run out). A record without a lead time is never due.
+    void openReminders(Reminder kind, const QDate &today);
 
     struct Cover
     {

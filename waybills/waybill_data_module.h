@@ -37,18 +37,39 @@ public:
     // "select * from Work_BalanceType".
     DataSet *ADOQrBalanceType() const { return m_balanceType; }
 
+    // ---- waybills ----
+    // "select * from Work_SubmitBill order by Billcode desc": the waybill of registration,
+    // its search and printing, with the record rules of WaybillRecords.
+    DataSet *ADOQrSubmitBill() const { return m_submitBill; }
+    // Waybills on a shipment that need a return receipt, newest first; ReciveOK shows
+    // 已到货 / 未到货.
+    DataSet *ADOQRReturnBillCode() const { return m_returnBillCode; }
+    // "select * from Info_Vehicle".
+    DataSet *ADOQrVehicle() const { return m_vehicle; }
+    // "select * from Info_Driver".
+    DataSet *ADOQrDriver() const { return m_driver; }
+
     // ---- shipments ----
     // "select * from Work_ConsignBill": the shipment record of dispatch (shipment_records.h).
     DataSet *ADOQrConsignBill() const { return m_consignBill; }
 
 private:
     DataSet *lookup(const char *name, const char *sql);
+    void setUpWaybills();
 
     Database *m_db;
     DataSet *m_insureRate;
     DataSet *m_drawType;
     DataSet *m_chargeOwn;
     DataSet *m_balanceType;
+
+    // ---- waybills ----
+    DataSet *m_submitBill = nullptr;
+    DataSet *m_returnBillCode = nullptr;
+    DataSet *m_vehicle = nullptr;
+    DataSet *m_driver = nullptr;
+
+    // ---- shipments ----
     DataSet *m_consignBill;
 };
 

@@ -1,11 +1,12 @@
 // Renders windows of the program for the documentation over a throwaway database with two
 // operators: the login window, the main window after the login of "张三" (with a tool
 // button under the mouse), the company data, numbering and rights windows, the master file
-// windows (the consignor window with both tabs), the windows of the business lookups, the help window, the report
+// windows (the consignor window with both tabs), the windows of the business lookups, the
+// registration window over a few waybills, the help window, the report
 // editor's question on closing, the question printing asks on a machine without a printer,
-// the backup's save dialog, the search window with two conditions and the dispatch window
-// with a shipment, each into
-// <folder>/<name>.png.
+// the backup's save dialog, the search window with two conditions, the vehicle management
+// window and the repair statistics with their chart, and the dispatch window with a
+// shipment, each into <folder>/<name>.png.
 #include "application.h"
 #include "communion.h"
 #include "company_window.h"
@@ -19,7 +20,10 @@
 #include "lines_window.h"
 #include "offices_window.h"
 #include "property_window.h"
+#include "registration_window.h"
 #include "vehicle_file_window.h"
+#include "vehicle_management_window.h"
+#include "vehicle_statistics_windows.h"
 #include "entry_form.h"
 #include "help_window.h"
 #include "login_window.h"
@@ -154,6 +158,41 @@ bool shootLookups(Database &db, const QString &folder)
            shootChild<TFmBackCode_Org>(folder, QStringLiteral("feedback-organisations.png"));
 }
 
+// The registration window over a few waybills, the newest selected; one is on a shipment.
+bool shootRegistration(Database &db, const QString &folder)
+{
+    db.execute(QStringLiteral("insert into Sys_Company (Name, ContactDesc) values ('沐岩货运', '电话 0571-86001234')"));
+    db.execute(QStringLiteral("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Tel, Address) "
+                              "values ('S001', '武汉江汉商贸公司', '江汉商贸', '027-85551234', '武汉市江汉区建设路12号')"));
+    const QVariant consignee = db.scalar(QStringLiteral("select DrawManID from Info_DrawMan"));
+    const QVariant drawType = db.scalar(QStringLiteral("select DrawTypeID from Work_DrawType"));
+    struct Waybill
+    {
+        const char *code, *customer, *goods;
+        int pieces;
+        double weight, charge;
+        const char *balance;
+        int shipped;
+    };
+    const QList<Waybill> waybills = {{"TY000001", "K001", "布料", 20, 350, 280, "已付", 0},
+                                     {"TY000002", "K002", "五金配件", 8, 86.5, 69.2, "未付", 1},
+                                     {"TY000003", "K003", "家用电器", 12, 640, 512, "货到付款", 1}};
+    for (const Waybill &w : waybills)
+        db.execute(QStringLiteral("insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, SimpleCustomer, DrawNameID, "
+                                  "SimpleDrawMan, DrawNameTel, DrawAddress, SimpleAddress, DrawType, ChargeType, GoodsName, "
+                                  "Amount, Weight, WeightPrice, ShipCharge, TotalCharge, BalanceType, OwnID, OperatorMan, "
+                                  "DeliveryOK, Need_R_Code) "
+                                  "select :code, :day, CustomerID, SimpleCustomer, :man, '江汉商贸', '027-85551234', "
+                                  "'武汉市江汉区建设路12号', '武汉', :draw, 0, :goods, :pieces, :weight, 0.8, :charge, :charge, "
+                                  ":balance, 1, '张三', :shipped, 1 from Info_Customer where CustomerNo = :customer"),
+                   {{"code", QString::fromLatin1(w.code)}, {"day", QDateTime(QDate(2025, 3, 3), QTime(0, 0))},
+                    {"man", consignee}, {"draw", drawType}, {"goods", QString::fromUtf8(w.goods)},
+                    {"pieces", w.pieces}, {"weight", w.weight}, {"charge", w.charge},
+                    {"balance", QString::fromUtf8(w.balance)}, {"shipped", w.shipped},
+                    {"customer", QString::fromLatin1(w.customer)}});
+    return shootChild<TFmJddj>(folder, QStringLiteral("registration.png"));
+}
+
 bool shootRights(QWidget *main, const QString &folder)
 {
     TFormUsers rights(main);
@@ -216,7 +255,7 @@ bool shootDispatch(Database &db, const QString &folder)
 {
     db.execute(QStringLiteral("insert into Sys_Company (Name, ContactDesc) values ('沐岩汽车货运', '电话：020-12345678')"));
     const QVariant driver = db.insertReturningId(
-        QStringLiteral("insert into Info_Driver (DriverNO, DriverName, EmpState) values ('S01', '王建军', 0)"), {},
+        QStringLiteral("insert into Info_Driver (DriverNO, DriverName, EmpState) values ('S02', '王建军', 0)"), {},
         QStringLiteral("DriverID"));
     db.execute(QStringLiteral("insert into Info_Vehicle (VehicleCode, DriverID) values ('粤A63528', :d)"), {{"d", driver}});
     const QVariant shipment = db.insertReturningId(
@@ -242,6 +281,57 @@ bool shootDispatch(Database &db, const QString &folder)
                     {"address", r[6]}, {"short", r[7]}, {"type", r[8]}, {"owner", r[9]}, {"customer", r[10]},
                     {"consignee", r[11]}, {"open", r[12]}, {"shipment", r[12].toInt() == 0 ? shipment : QVariant()}});
     return shootChild<TFmFhgl>(folder, QStringLiteral("dispatch.png"));
+}
+
+// Repairs of a fleet of fourteen vehicles over the last weeks, the first with its driver.
+void addVehicleRecords(Database &db)
+{
+    db.execute(QStringLiteral("insert into Info_Driver (DriverNO, DriverName, EmpState) values ('S01', '周建华', 0)"));
+    const QDate today = QDate::currentDate();
+    const QStringList workshops = {QStringLiteral("城东汽修厂"), QStringLiteral("顺达汽车维修"), QStringLiteral("杭州重汽服务站")};
+    const QStringList parts = {QStringLiteral("刹车片"), QStringLiteral("轮胎"), QStringLiteral("机油滤清器"), QStringLiteral("离合器片")};
+    for (int i = 0; i < 14; ++i) {
+        const QString plate = QStringLiteral("浙A8%1").arg(i + 1, 4, 10, QChar(u'0'));
+        db.execute(QStringLiteral("insert into Info_Vehicle (VehicleCode, BrandName, TonNumber) values (:p, '解放', 10)"),
+                   {{"p", plate}});
+        for (int k = 0; k <= i % 3; ++k)
+            db.execute(QStringLiteral("insert into Veh_MainTainRecord (VehicleCode, Driver, MaintainDate, MaintainOrgan, "
+                                      "MaintainCharge, Accessory, Operator, AffirmOK) "
+                                      "values (:p, '周建华', :d, :w, :c, :a, '张三', :ok)"),
+                       {{"p", plate}, {"d", QDateTime(today.addDays(-(i * 2 + k * 5)), QTime(0, 0))},
+                        {"w", workshops[(i + k) % 3]}, {"c", 380.0 + ((i * 7 + k * 3) % 11) * 245.5},
+                        {"a", parts[(i + k) % 4]}, {"ok", k == 0 ? 1 : 0}});
+    }
+}
+
+// The vehicle management window on the first vehicle's repairs.
+bool shootVehicleManagement(const QString &folder)
+{
+    auto *window = OpenChildWindow<TFmclgl>();
+    if (!window)
+        return false;
+    window->chooseVehicle(QStringLiteral("浙A80003"), QStringLiteral("周建华"));
+    window->tabs()->setCurrentIndex(int(TFmclgl::Tab::Repair));
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("vehicle_management.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
+// The repair statistics of the last month, with the chart beside the totals.
+bool shootVehicleStatistics(const QString &folder)
+{
+    auto *window = OpenChildWindow<TFm_wxtj>();
+    if (!window)
+        return false;
+    window->count();
+    window->subWindow()->resize(980, 700);
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("vehicle-statistics.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
 }
 
 // A few waybills in memory, searched with two conditions as a clerk enters them.
@@ -315,6 +405,7 @@ int main(int argc, char *argv[])
     Schema::create(db, {QStringLiteral("demo")});
     addOperators(db);
     addConsignors(db);
+    addVehicleRecords(db);
     Database::setShared(&db);
     if (!shootLogin(folder))
         return 1;
@@ -326,11 +417,11 @@ int main(int argc, char *argv[])
     session().CurrentActionAllowed = true;
     const bool shot = shootMainWindow(main, folder) && shootChild<TFmGsxx>(folder, QStringLiteral("company.png")) &&
                       shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootConsignors(folder) && shootMasterFiles(folder) &&
-                      shootLookups(db, folder) &&
+                      shootLookups(db, folder) && shootRegistration(db, folder) &&
                       shootRights(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
-                      shootDispatch(db, folder);
+                      shootDispatch(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder);
     return shot ? 0 : 1;
 }

@@ -1,0 +1,387 @@
+#include "vehicle_statistics_windows.h"
+
+#include "communion.h"
+#include "data_grid.h"
+#include "dataset.h"
+#include "grid_printer.h"
+#include "vehicle_data_module.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace {
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+GridColumn money(const QString &field, const QString &title, bool summed = false)
+{
+    GridColumn column(field, title);
+    column.withFormat(QStringLiteral("0.00"));
+    if (summed)
+        column.withFooter(GridFooter::sum(QStringLiteral("0.00")));
+    return column;
+}
+
+GridColumn day(const QString &field, const QString &title)
+{
+    return GridColumn(field, title).withFormat(DateFormat);
+}
+
+GridColumn text(const QString &field, const QString &title) { return GridColumn(field, title); }
+
+// The first column of the all-records list carries the footer's "合计".
+QList<GridColumn> withTotalLabel(QList<GridColumn> columns, const QString &label = QStringLiteral("合计"))
+{
+    columns.first().withFooter(GridFooter::label(label));
+    return columns;
+}
+} // namespace
+
+QList<VehicleTotalBar> chartBars(const QList<VehicleTotalBar> &totals, int shown)
+{
+    QList<VehicleTotalBar> sorted = totals;
+    std::ranges::stable_sort(sorted, [](const VehicleTotalBar &a, const VehicleTotalBar &b) {
+        const double x = a.values.value(0), y = b.values.value(0);
+        return x != y ? x > y : a.label < b.label;
+    });
+    if (sorted.size() <= shown)
+        return sorted;
+    VehicleTotalBar rest{QStringLiteral("其他"), QVector<double>(sorted.first().values.size(), 0.0)};
+    for (qsizetype i = shown; i < sorted.size(); ++i)
+        for (qsizetype v = 0; v < rest.values.size(); ++v)
+            rest.values[v] += sorted[i].values.value(v);
+    sorted.resize(shown);
+    sorted << rest;
+    return sorted;
+}
+
+TFormVehicleStatistics::TFormVehicleStatistics(const Spec &spec, QWidget *parent)
+    : TFormBaseChild(parent), m_spec(spec), m_toolBar(new QToolBar), m_from(new QDateEdit), m_to(new QDateEdit),
+      m_count(new QPushButton(QStringLiteral("统计"))), m_totalsData(new DataSet(DMVehicle().database(), this)),
+      m_detailData(new DataSet(DMVehicle().database(), this)), m_allData(new DataSet(DMVehicle().database(), this)),
+      m_chartView(new QChartView)
+{
+    setObjectName(spec.objectName);
+    setWindowTitle(spec.caption);
+    for (DataSet *data : {m_totalsData, m_detailData, m_allData})
+        data->setReadOnly(true);
+    buildToolBar();
+    clientLayout()->addWidget(m_toolBar);
+    clientLayout()->addWidget(buildConditions());
+
+    open(false);
+    QList<GridColumn> totals{text(QStringLiteral("vehiclecode"), QStringLiteral("车牌号"))};
+    for (const Amount &amount : spec.amounts)
+        totals << money(amount.alias, amount.title);
+    m_totals = makeGrid(m_totalsData, totals, QStringLiteral("DBGrid1"));
+    m_detail = makeGrid(m_detailData, spec.detailColumns, QStringLiteral("DBGrid2"));
+    m_all = makeGrid(m_allData, spec.allColumns, QStringLiteral("DBGrid3"));
+
+    m_chartView->setObjectName(QStringLiteral("Chart"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumWidth(260);
+    updateChart();
+
+    auto *top = new QSplitter(Qt::Horizontal);
+    top->addWidget(m_totals);
+    top->addWidget(m_chartView);
+    top->setStretchFactor(1, 1);
+    top->setSizes({260, 540});
+    auto *lists = new QSplitter(Qt::Vertical);
+    lists->addWidget(top);
+    lists->addWidget(m_detail);
+    lists->addWidget(m_all);
+    lists->setSizes({300, 110, 170});
+    clientLayout()->addWidget(lists, 1);
+
+    m_totalsPrinter = new GridPrinter(m_totals, this);
+    m_allPrinter = new GridPrinter(m_all, this);
+    for (GridPrinter *printer : {m_totalsPrinter, m_allPrinter}) {
+        printer->setMargins(QMarginsF(0.2, 0.2, 0.2, 0.2));
+        printer->setHeaderLeftText(spec.printCaption);
+    }
+    m_totalsPrinter->extraPage = [this](QPainter &painter, const QRectF &page) { paintChart(painter, page); };
+    if (spec.allFitToTexts)
+        m_allPrinter->setOptions(GridPrinter::OptimalColumnWidths);
+    setInitialSize(QSize(820, 620));
+}
+
+void TFormVehicleStatistics::buildToolBar()
+{
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(16, 16));
+    const auto add = [this](QStyle::StandardPixmap icon, const QString &caption, auto run) {
+        m_toolBar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
+    };
+    add(QStyle::SP_FileDialogInfoView, QStringLiteral("汇总预览"), [this] { printTotals(true); });
+    add(QStyle::SP_DialogApplyButton, QStringLiteral("汇总打印"), [this] { printTotals(false); });
+    m_toolBar->addSeparator();
+    add(QStyle::SP_FileDialogInfoView, QStringLiteral("全部预览"), [this] { printAll(true); });
+    add(QStyle::SP_DialogApplyButton, QStringLiteral("全部打印"), [this] { printAll(false); });
+    m_toolBar->addSeparator();
+    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+}
+
+QWidget *TFormVehicleStatistics::buildConditions()
+{
+    auto *group = new QGroupBox(QStringLiteral("条件"));
+    auto *row = new QHBoxLayout(group);
+    const QDate today = QDate::currentDate();
+    m_from->setObjectName(QStringLiteral("DTP1"));
+    m_to->setObjectName(QStringLiteral("DTP2"));
+    for (QDateEdit *edit : {m_from, m_to}) {
+        edit->setDisplayFormat(DateFormat);
+        edit->setCalendarPopup(true);
+    }
+    m_from->setDate(today.addDays(-30));
+    m_to->setDate(today);
+    m_count->setObjectName(QStringLiteral("BtnCount"));
+    row->addWidget(new QLabel(m_spec.dateLabel));
+    row->addWidget(m_from);
+    row->addWidget(new QLabel(QStringLiteral("-")));
+    row->addWidget(m_to);
+    row->addSpacing(12);
+    row->addWidget(m_count);
+    row->addStretch(1);
+    connect(m_count, &QPushButton::clicked, this, [this] { guarded([this] { count(); }); });
+    return group;
+}
+
+DataGrid *TFormVehicleStatistics::makeGrid(DataSet *data, const QList<GridColumn> &columns, const QString &name)
+{
+    auto *grid = new DataGrid;
+    grid->setObjectName(name);
+    grid->setDataSet(data);
+    grid->setColumns(columns);
+    grid->setReadOnly(true);
+    return grid;
+}
+
+// Without a range every record counts, as on opening.
+void TFormVehicleStatistics::open(bool inRange)
+{
+    const Spec &s = m_spec;
+    const QString range = inRange ? QStringLiteral(" and %1 >= :fromDay and %1 < :dayAfterTo").arg(s.dateColumn)
+                                  : QString();
+    QStringList sums;
+    for (const Amount &amount : s.amounts)
+        sums << QStringLiteral("sum(%1) as %2").arg(amount.column, amount.alias);
+    const QString records =
+        s.withDriver
+            ? QStringLiteral("select %1.*, Info_Driver.DriverName as drivername from %1 "
+                             "join Info_Vehicle on %1.VehicleCode = Info_Vehicle.VehicleCode "
+                             "left outer join Info_Driver on Info_Vehicle.DriverID = Info_Driver.DriverID where 1=1")
+                  .arg(s.table)
+            : QStringLiteral("select * from %1 where 1=1").arg(s.table);
+    const SqlParams bounds{{QStringLiteral("fromDay"), m_from->date()},
+                           {QStringLiteral("dayAfterTo"), m_to->date().addDays(1)}};
+    const auto reopen = [&](DataSet *data, const QString &sql) {
+        data->close();
+        data->setSql(sql);
+        if (inRange)
+            for (auto it = bounds.begin(); it != bounds.end(); ++it)
+                data->setParam(it.key(), it.value());
+    };
+    reopen(m_allData, records + range + QStringLiteral(" order by %1").arg(s.dateColumn));
+    reopen(m_totalsData, QStringLiteral("select VehicleCode as vehiclecode, %1 from %2 where 1=1%3 "
+                                        "group by VehicleCode order by VehicleCode")
+                             .arg(sums.join(QStringLiteral(", ")), s.table, range));
+    reopen(m_detailData, QStringLiteral("select * from %1 where VehicleCode = :VehicleCode%2 order by %3")
+                             .arg(s.table, range, s.dateColumn));
+    m_allData->open();
+    m_totalsData->open();
+    m_detailData->setMaster(m_totalsData, {{QStringLiteral("VehicleCode"), QStringLiteral("vehiclecode")}});
+    m_detailData->open();
+}
+
+void TFormVehicleStatistics::count()
+{
+    open(true);
+    updateChart();
+}
+
+void TFormVehicleStatistics::updateChart()
+{
+    m_totalsData->fetchAll();
+    QList<VehicleTotalBar> totals;
+    totals.reserve(m_totalsData->rowCount());
+    for (qsizetype row = 0; row < m_totalsData->rowCount(); ++row) {
+        const qsizetype store = m_totalsData->storeRowAt(row);
+        VehicleTotalBar bar{m_totalsData->storeValue(store, QStringLiteral("vehiclecode")).toString(), {}};
+        for (const Amount &amount : std::as_const(m_spec.amounts))
+            bar.values << m_totalsData->storeValue(store, amount.alias).toDouble();
+        totals << bar;
+    }
+    m_bars = chartBars(totals, ChartVehicles);
+
+    // A chart of its own each time: axes of the last one would linger in the view.
+    auto *chart = new QChart;
+    chart->legend()->setVisible(m_spec.amounts.size() > 1);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    // The largest at the top: a horizontal series draws its first category at the bottom.
+    QStringList labels;
+    for (auto it = m_bars.crbegin(); it != m_bars.crend(); ++it)
+        labels << it->label;
+    auto *series = new QHorizontalBarSeries;
+    for (qsizetype v = 0; v < m_spec.amounts.size(); ++v) {
+        auto *set = new QBarSet(m_spec.amounts[v].title);
+        for (auto it = m_bars.crbegin(); it != m_bars.crend(); ++it)
+            *set << it->values.value(v);
+        series->append(set);
+    }
+    chart->addSeries(series);
+    auto *plates = new QBarCategoryAxis;
+    plates->append(labels);
+    // Plates are short: shown whole rather than cut by a first layout that had no room.
+    plates->setTruncateLabels(false);
+    auto *values = new QValueAxis;
+    values->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(plates, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(plates);
+    series->attachAxis(values);
+    if (m_bars.isEmpty())
+        values->setRange(0, 1);
+    else
+        values->applyNiceNumbers();
+    QChart *old = m_chartView->chart();
+    m_chartView->setChart(chart);
+    delete old;
+}
+
+QString TFormVehicleStatistics::rangeLine() const
+{
+    return m_spec.dateLabel + QStringLiteral("：") + m_from->date().toString(DateFormat) + QStringLiteral(" 至 ") +
+           m_to->date().toString(DateFormat);
+}
+
+void TFormVehicleStatistics::printTotals(bool preview)
+{
+    m_totalsPrinter->setTextAboveGrid(rangeLine());
+    preview ? m_totalsPrinter->preview() : m_totalsPrinter->print();
+}
+
+void TFormVehicleStatistics::printAll(bool preview)
+{
+    m_allPrinter->setTextAboveGrid(rangeLine());
+    preview ? m_allPrinter->preview() : m_allPrinter->print();
+}
+
+// The chart as shown, scaled to the page's width, at the top of its page.
+void TFormVehicleStatistics::paintChart(QPainter &painter, const QRectF &page)
+{
+    const QSizeF shown = m_chartView->size();
+    const QSizeF size(page.width(), page.width() * shown.height() / qMax(1.0, shown.width()));
+    const QRectF target(page.topLeft(), size.boundedTo(page.size()));
+    m_chartView->render(&painter, target, m_chartView->viewport()->rect());
+}
+
+// ---- the five windows ------------------------------------------------------------------
+
+TFm_nstj::TFm_nstj(QWidget *parent)
+    : TFormVehicleStatistics(
+          {QStringLiteral("Fm_nstj"), QStringLiteral("车审统计"), QStringLiteral("车审统计"), QStringLiteral("年审日期"),
+           QStringLiteral("AuditDate"), QStringLiteral("Veh_AuditRecord"),
+           {{QStringLiteral("AuditCharge"), QStringLiteral("charge"), QStringLiteral("年审费用")}},
+           {day("AuditDate", QStringLiteral("年审日期")), day("EndDate", QStringLiteral("有效日期")),
+            money("AuditCharge", QStringLiteral("年审费用")), text("AuditMan", QStringLiteral("负责人"))},
+           withTotalLabel({text("Vehiclecode", QStringLiteral("车牌号")), text("drivername", QStringLiteral("司机")),
+                           day("AuditDate", QStringLiteral("年审日期")), day("EndDate", QStringLiteral("有效日期")),
+                           money("AuditCharge", QStringLiteral("年审费用"), true),
+                           text("AuditMan", QStringLiteral("负责人"))}),
+           true},
+          parent)
+{
+}
+
+TFm_tbtj::TFm_tbtj(QWidget *parent)
+    : TFormVehicleStatistics(
+          {QStringLiteral("Fm_tbtj"), QStringLiteral("投保统计"), QStringLiteral("投保记录"), QStringLiteral("投保日期"),
+           QStringLiteral("BeginDate"), QStringLiteral("Veh_InsureRecord"),
+           {{QStringLiteral("InsureCharge"), QStringLiteral("charge"), QStringLiteral("投保费用")}},
+           {text("InsureName", QStringLiteral("险种")), money("InsureCharge", QStringLiteral("投保费用")),
+            day("BeginDate", QStringLiteral("开始日期")), day("EndDate", QStringLiteral("结束日期")),
+            text("Operator", QStringLiteral("经办人"))},
+           withTotalLabel({text("VehicleCode", QStringLiteral("车牌号")), text("drivername", QStringLiteral("司机")),
+                           text("InsureName", QStringLiteral("险种")),
+                           money("InsureCharge", QStringLiteral("投保费用"), true),
+                           day("BeginDate", QStringLiteral("投保日期")), day("EndDate", QStringLiteral("结束日期")),
+                           text("Operator", QStringLiteral("经办人"))}),
+           true},
+          parent)
+{
+}
+
+TFm_sgtj::TFm_sgtj(QWidget *parent)
+    : TFormVehicleStatistics(
+          {QStringLiteral("Fm_sgtj"), QStringLiteral("事故统计"), QStringLiteral("事故统计"), QStringLiteral("事故日期"),
+           QStringLiteral("AccidentDate"), QStringLiteral("Veh_AccidentRecord"),
+           {{QStringLiteral("AccidentCharge"), QStringLiteral("charge"), QStringLiteral("事故费用")},
+            {QStringLiteral("InsureCharge"), QStringLiteral("insure"), QStringLiteral("保险赔偿")}},
+           {text("Driver", QStringLiteral("司机")), day("AccidentDate", QStringLiteral("事故日期")),
+            text("Address", QStringLiteral("事故地点")), text("Principal", QStringLiteral("主负责人")),
+            text("PeaceBreaker", QStringLiteral("肇事者")), money("AccidentCharge", QStringLiteral("事故费用")),
+            money("InsureCharge", QStringLiteral("保险赔偿")), text("DisposeMan", QStringLiteral("处理人")),
+            text("DisposeOrgan", QStringLiteral("处理机构")), text("DisposeResult", QStringLiteral("处理结果"))},
+           withTotalLabel({text("VehicleCode", QStringLiteral("车牌号")), text("Driver", QStringLiteral("司机")),
+                           day("AccidentDate", QStringLiteral("事故日期")), text("Address", QStringLiteral("事故地点")),
+                           text("Principal", QStringLiteral("主负责人")), text("PeaceBreaker", QStringLiteral("肇事者")),
+                           money("AccidentCharge", QStringLiteral("事故费用"), true),
+                           money("InsureCharge", QStringLiteral("保险赔偿费用"), true),
+                           text("DisposeMan", QStringLiteral("处理人")), text("DisposeOrgan", QStringLiteral("处理机构")),
+                           text("DisposeResult", QStringLiteral("处理结果"))}),
+           false, true},
+          parent)
+{
+}
+
+TFm_wxtj::TFm_wxtj(QWidget *parent)
+    : TFormVehicleStatistics(
+          {QStringLiteral("Fm_wxtj"), QStringLiteral("维修统计"), QStringLiteral("维修统计"), QStringLiteral("维修日期"),
+           QStringLiteral("MaintainDate"), QStringLiteral("Veh_MainTainRecord"),
+           {{QStringLiteral("MaintainCharge"), QStringLiteral("charge"), QStringLiteral("维修费用")}},
+           {text("Driver", QStringLiteral("司机")), day("MaintainDate", QStringLiteral("维修日期")),
+            text("MaintainOrgan", QStringLiteral("承修公司")), money("MaintainCharge", QStringLiteral("维修费用")),
+            text("Accessory", QStringLiteral("更换零件")), text("Operator", QStringLiteral("经办人"))},
+           withTotalLabel({text("VehicleCode", QStringLiteral("车牌号")), text("Driver", QStringLiteral("司机")),
+                           day("MaintainDate", QStringLiteral("维修日期")),
+                           text("MaintainOrgan", QStringLiteral("承修公司")),
+                           money("MaintainCharge", QStringLiteral("维修费用"), true),
+                           text("Accessory", QStringLiteral("更换零件")), text("Operator", QStringLiteral("经办人"))}),
+           false},
+          parent)
+{
+}
+
+// The daily-cost list's footer row stays empty.
+TFm_rckztj::TFm_rckztj(QWidget *parent)
+    : TFormVehicleStatistics(
+          {QStringLiteral("Fm_rckztj"), QStringLiteral("日常开支统计"), QStringLiteral("日常开支统计"),
+           QStringLiteral("支出日期"), QStringLiteral("OutDate"), QStringLiteral("Veh_DayOut"),
+           {{QStringLiteral("Finance"), QStringLiteral("charge"), QStringLiteral("支出费用")}},
+           {day("OutDate", QStringLiteral("支出日期")), text("IOType", QStringLiteral("支出类型")),
+            money("Finance", QStringLiteral("支出金额")), text("Operator", QStringLiteral("经办人")),
+            text("Remark", QStringLiteral("说明"))},
+           withTotalLabel({text("VehicleCode", QStringLiteral("车牌号")), day("OutDate", QStringLiteral("支出日期")),
+                           text("IOType", QStringLiteral("支出类型")), money("Finance", QStringLiteral("支出金额")),
+                           text("Operator", QStringLiteral("经办人")), text("Remark", QStringLiteral("说明"))},
+                          QString()),
+           false},
+          parent)
+{
+}
