@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the grid, search, dispatch and registration window benchmarks on SQLite and on a
+# Runs the grid, search, dispatch and registration window benchmarks and the vehicle
+# statistics over a fleet, on SQLite and on a
 # throwaway PostgreSQL, for the row counts given (default 100,000 and 1,000,000); the SQLite
 # files are kept in /tmp.
 set -euo pipefail
@@ -12,3 +13,4 @@ for n in "${@:-100000 1000000}"; do
   "$ROOT/$BUILD/bench/bench_dispatch" --rows $n
   "$ROOT/$BUILD/bench/bench_registration" --rows $n
 done
+"$ROOT/$BUILD/bench/bench_vehicle_statistics" --rows 2000
