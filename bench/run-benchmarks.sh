@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Runs the grid, search, dispatch and registration window benchmarks and the vehicle
-# statistics over a fleet, on SQLite and on a
-# throwaway PostgreSQL, for the row counts given (default 100,000 and 1,000,000); the SQLite
-# files are kept in /tmp.
+# Runs the grid, search, dispatch and registration window benchmarks on SQLite and on a
+# throwaway PostgreSQL, for the row counts given (default 100,000 and 1,000,000), then the
+# vehicle statistics over a fleet of 2,000; the SQLite files are kept in /tmp.
 set -euo pipefail
 BUILD=${BUILD:-build}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
