@@ -36,7 +36,7 @@ SqlRecord company(Database &db, const QString &columns)
 QList<BillValue> waybillValues(const DataSet &bills)
 {
     const QString companyName = company(*bills.database(), QStringLiteral("Name")).value(QStringLiteral("Name")).toString();
-    const QDate submitted = bills.value(QStringLiteral("SubmitDate")).toDate();
+    const QDate submitted = bills.fieldByName(QStringLiteral("SubmitDate"))->asDateTime().date();
     return {within("[公司名]", companyName),
             within("[单据号]", shown(bills, "BillCode")),
             whole("[托运人]", shown(bills, "CustomerID")),
@@ -94,7 +94,7 @@ QList<BillValue> manifestPageValues(const DataSet &shipments, double pieces)
     const QString driverPhone = driverWithPhone(db, shipments.value(QStringLiteral("DriverID")));
     const QDateTime now = ServerNow();
     const QLocale locale = QLocale::system();
-    const QDate consigned = shipments.value(QStringLiteral("ConsignDate")).toDate();
+    const QDate consigned = shipments.fieldByName(QStringLiteral("ConsignDate"))->asDateTime().date();
     return {whole("[公司名]", firmText("Name")),
             within("[公司]", firmText("Name")),
             whole("[公司地址]", firmText("address")),

@@ -120,8 +120,9 @@ void buildManifestTemplate(TReportControl &report)
                         {90, QString()}, {110, QString()}, {50, QString()}, {70, QString()}},
                24);
     const auto totals = addRow(report, {{220, QStringLiteral("合计件数：[合数]")}, {420, QStringLiteral("全程运费：[总运费]  预付：[预付]  待结：[待结]")}}, 26);
-    const auto footer = addRow(report, {{220, QStringLiteral("发货日期：[日期]")}, {260, QStringLiteral("[打印日期]")},
-                                        {160, QStringLiteral("第[当前页]页，共[总页]页")}}, 24);
+    const auto footer = addRow(report, {{80, QStringLiteral("发货日期：")}, {160, QStringLiteral("[日期]")},
+                                        {240, QStringLiteral("[打印日期]")}, {160, QStringLiteral("第[当前页]页，共[总页]页")}},
+                               24);
     noBorders(report, title + footer);
     select(report, title);
     report.SetCellFont(font(24, true));
@@ -131,7 +132,7 @@ void buildManifestTemplate(TReportControl &report)
     report.SetCellColors(0x000000, HeaderShade);
     select(report, totals);
     report.SetCellFont(font(14, true));
-    select(report, {footer[2]});
+    select(report, {footer[3]});
     report.SetCellAlign(2, 1);
     report.ClearSelection();
 }
