@@ -107,20 +107,20 @@ void buildManifestTemplate(TReportControl &report)
     const auto shipment = addRow(report, {{80, QStringLiteral("发货单号")}, {140, QStringLiteral("[单据号]")},
                                           {60, QStringLiteral("车号")}, {100, QStringLiteral("[车号]")},
                                           {60, QStringLiteral("司机")}, {200, QStringLiteral("[司机]")}}, 26);
-    const auto header = addRow(report, {{40, QStringLiteral("序号")}, {90, QStringLiteral("物品")}, {40, QStringLiteral("数量")},
-                                        {80, QStringLiteral("托运人")}, {70, QStringLiteral("收货人")},
-                                        {90, QStringLiteral("收货人电话")}, {110, QStringLiteral("地址")},
+    const auto header = addRow(report, {{50, QStringLiteral("序号")}, {80, QStringLiteral("物品")}, {50, QStringLiteral("数量")},
+                                        {75, QStringLiteral("托运人")}, {65, QStringLiteral("收货人")},
+                                        {90, QStringLiteral("电话")}, {110, QStringLiteral("地址")},
                                         {50, QStringLiteral("方式")}, {70, QStringLiteral("备注")}}, 26);
-    addRow(report, {{40, QString::number(rowsPerPage)}, {90, QStringLiteral("[物品]")}, {40, QStringLiteral("[量]")},
-                    {80, QStringLiteral("[托运人]")}, {70, QStringLiteral("[收货人]")}, {90, QStringLiteral("[收货人电话]")},
+    addRow(report, {{50, QString::number(rowsPerPage)}, {80, QStringLiteral("[物品]")}, {50, QStringLiteral("[量]")},
+                    {75, QStringLiteral("[托运人]")}, {65, QStringLiteral("[收货人]")}, {90, QStringLiteral("[收货人电话]")},
                     {110, QStringLiteral("[简要地址]")}, {50, QStringLiteral("[方式]")}, {70, QStringLiteral("[备注]")}},
            24);
     for (int r = 1; r < rowsPerPage; ++r)
-        addRow(report, {{40, QString()}, {90, QString()}, {40, QString()}, {80, QString()}, {70, QString()},
+        addRow(report, {{50, QString()}, {80, QString()}, {50, QString()}, {75, QString()}, {65, QString()},
                         {90, QString()}, {110, QString()}, {50, QString()}, {70, QString()}},
                24);
     const auto totals = addRow(report, {{220, QStringLiteral("合计件数：[合数]")}, {420, QStringLiteral("全程运费：[总运费]  预付：[预付]  待结：[待结]")}}, 26);
-    const auto footer = addRow(report, {{80, QStringLiteral("发货日期：")}, {160, QStringLiteral("[日期]")},
+    const auto footer = addRow(report, {{90, QStringLiteral("发货日期")}, {150, QStringLiteral("[日期]")},
                                         {240, QStringLiteral("[打印日期]")}, {160, QStringLiteral("第[当前页]页，共[总页]页")}},
                                24);
     noBorders(report, title + footer);
