@@ -95,7 +95,7 @@ TFormEReportEditor::TFormEReportEditor(QWidget *parent)
 
     buildMenusAndToolBars();
     connect(ReportControl1, &TReportControl::zoomChanged, this, &TFormEReportEditor::showZoom);
-    markUnmodified();
+    MarkUnmodified();
 }
 
 TFormEReportEditor::~TFormEReportEditor() = default;
@@ -241,7 +241,7 @@ bool TFormEReportEditor::OpenReport(const QString &file)
     ReportControl1->SetShowGridLine(false);
     ToolButtonShowGridLine->setChecked(false);
     m_fileName = file;
-    markUnmodified();
+    MarkUnmodified();
     return true;
 }
 
@@ -250,7 +250,7 @@ bool TFormEReportEditor::IsModified() const
     return ReportControl1->SaveToData() != m_unmodified;
 }
 
-void TFormEReportEditor::markUnmodified()
+void TFormEReportEditor::MarkUnmodified()
 {
     m_unmodified = ReportControl1->SaveToData();
 }
@@ -383,7 +383,7 @@ bool TFormEReportEditor::saveReport()
         return false;
     }
     m_fileName = file;
-    markUnmodified();
+    MarkUnmodified();
     return true;
 }
 
@@ -610,7 +610,7 @@ void TFormEReportEditor::goToPage(int page)
             ReportControl1->LoadFromFile(path);
             ReportControl1->SetZoom(zoom);
             setUpdatesEnabled(true);
-            markUnmodified();
+            MarkUnmodified();
         }
     }
     m_currentPage = m_pages ? page : 0;

@@ -41,6 +41,8 @@ public:
     void ShowModal();
     // Whether the report differs from what was last opened or saved.
     bool IsModified() const;
+    // Takes the report as opened: a bill just filled is closed without the question to save it.
+    void MarkUnmodified();
 
 signals:
     void closed();
@@ -59,7 +61,6 @@ private:
     bool print(const QList<const TReportControl *> &pages);
     // The save dialog, then the file; false when cancelled or failed.
     bool saveReport();
-    void markUnmodified();
 
     // Commands.
     void newTable();

@@ -1,5 +1,6 @@
 #include "dispatch_window.h"
 
+#include "bill_printing.h"
 #include "carriers_window.h"
 #include "checklist_window.h"
 #include "communion.h"
@@ -80,9 +81,9 @@ TFmFhgl::TFmFhgl(QWidget *parent)
                            Enabling::Always, Command::Cancel);
     addCommand(QStringLiteral("对货单"), QStringLiteral("ToolButton16"), [this] { openChecklist(); }, Enabling::Always,
                Command::Search);
-    addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printManifest(); }, Enabling::Always,
+    addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printManifest(BillOutput::Print); }, Enabling::Always,
                Command::Search);
-    addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printManifest(); }, Enabling::Always,
+    addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printManifest(BillOutput::Preview); }, Enabling::Always,
                Command::Search);
 
     DataSet *bills = shipments();
@@ -793,7 +794,7 @@ void TFmFhgl::openChecklist()
     }
 }
 
-void TFmFhgl::printManifest()
+void TFmFhgl::printManifest(BillOutput output)
 {
     if (!hasShipment())
         return;
@@ -801,7 +802,9 @@ void TFmFhgl::printManifest()
         ShowInfo(QStringLiteral("该单据已更改，请先保存后再打印！"));
         return;
     }
-    ShowInfo(QStringLiteral("发货单打印尚未提供。"));
+    OutputBill(this, output, [this](TFormEReportEditor &window) {
+        return FillManifestReport(window, *shipments(), *m_loaded);
+    });
 }
 
 void TFmFhgl::findUnshippedByAddress()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bill_printing.h"
 #include "grid_column.h"
 #include "maintenance_window.h"
 #include "shipment_loading.h"
@@ -49,7 +50,8 @@ public:
     void cancelRecord() override;
     void confirmShipment();
     void openChecklist();
-    void printManifest();
+    // 打印, 预览: the manifest of the current shipment with the waybills loaded on it.
+    void printManifest(BillOutput output);
     void findUnshippedByAddress();
     // The double clicks: the current unshipped waybill onto the shipment, the current
     // loaded one off it.

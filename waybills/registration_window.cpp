@@ -1,5 +1,6 @@
 #include "registration_window.h"
 
+#include "bill_printing.h"
 #include "communion.h"
 #include "consignees_window.h"
 #include "consignors_window.h"
@@ -91,11 +92,11 @@ TFmJddj::TFmJddj(QWidget *parent) : TFormMaintenance(parent)
     setPermissionCommand(QStringLiteral("Ywcl_Jddj"));
     setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel, Command::First,
                  Command::Prior, Command::Next, Command::Last, Command::Search, Command::Close});
-    addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printBill(); }, Enabling::Always,
+    addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printBill(BillOutput::Print, WaybillForm::Plain); }, Enabling::Always,
                std::nullopt, printIcon("document-print", QStyle::SP_DialogApplyButton));
-    addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printBill(); }, Enabling::Always,
+    addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printBill(BillOutput::Preview, WaybillForm::Plain); }, Enabling::Always,
                std::nullopt, printIcon("document-print-preview", QStyle::SP_FileDialogInfoView));
-    addCommand(QStringLiteral("套打"), QStringLiteral("ToolButton16"), [this] { printBill(); }, Enabling::Always,
+    addCommand(QStringLiteral("套打"), QStringLiteral("ToolButton16"), [this] { printBill(BillOutput::Print, WaybillForm::PrePrinted); }, Enabling::Always,
                std::nullopt, printIcon("document-print", QStyle::SP_DialogApplyButton));
     TDMYwcl &module = DMYwcl();
     DataSet *bills = module.ADOQrSubmitBill();
@@ -312,13 +313,16 @@ void TFmJddj::addRecord()
     bills->setValue(QStringLiteral("Need_R_Code"), 1);
 }
 
-void TFmJddj::printBill()
+void TFmJddj::printBill(BillOutput output, WaybillForm form)
 {
     if (editing()) {
         ShowInfo(QStringLiteral("该单据已更改，请先保存后再打印！"));
         return;
     }
-    ShowInfo(QStringLiteral("托运单打印尚未提供。"));
+    const DataSet *bills = mainDataSet();
+    if (bills->rowCount() == 0)
+        return;
+    OutputBill(this, output, [bills, form](TFormEReportEditor &window) { return FillWaybillReport(window, *bills, form); });
 }
 
 void TFmJddj::pickConsignor()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bill_printing.h"
 #include "maintenance_window.h"
 
 #include <QColor>
@@ -42,8 +43,8 @@ public:
     void pickConsignor();
     void pickConsignee();
     void pickGoods();
-    // 打印, 预览, 套打.
-    void printBill();
+    // 打印, 预览 (the plain form) and 套打 (the pre-printed form) of the current waybill.
+    void printBill(BillOutput output, WaybillForm form);
 
 protected:
     void updateCommands() override;

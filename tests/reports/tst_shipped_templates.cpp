@@ -1,4 +1,7 @@
+#include "bill_filling.h"
 #include "report_description.h"
+#include "report_editor.h"
+#include "scripted_prompts.h"
 
 #include "test_main.h"
 
@@ -12,29 +15,34 @@ class TestShippedTemplates : public QObject
 private slots:
     void waybillHasEveryPlaceholder_data();
     void waybillHasEveryPlaceholder();
+    void manifestFillsTenRowsAPage();
 };
 
 void TestShippedTemplates::waybillHasEveryPlaceholder_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<bool>("wholeCell");
     const QStringList within = {"[公司名]", "[单据号]", "[托运日期]", "[重量]", "[体积]", "[运费]", "[送货费]",
                                 "[投保价值]", "[保险费]", "[合计费用]", "[委托结贷款]"};
     const QStringList whole = {"[托运人]", "[收货人及电话]", "[收货人地址]", "[提货方式]", "[货物名称]",
                                "[数量]", "[结算方式]", "[运货须知]", "[编制]"};
-    for (const QString &p : within)
-        QTest::newRow(qPrintable(p)) << p << false;
-    for (const QString &p : whole)
-        QTest::newRow(qPrintable(p)) << p << true;
+    for (const QString file : {"submitbill.ept", "submitbill_t.ept"}) {
+        for (const QString &p : within)
+            QTest::addRow("%s %s", qPrintable(file), qPrintable(p)) << file << p << false;
+        for (const QString &p : whole)
+            QTest::addRow("%s %s", qPrintable(file), qPrintable(p)) << file << p << true;
+    }
 }
 
 void TestShippedTemplates::waybillHasEveryPlaceholder()
 {
+    QFETCH(QString, file);
     QFETCH(QString, placeholder);
     QFETCH(bool, wholeCell);
     TReportControl r;
     QString error;
-    QVERIFY2(r.LoadFromFile(QStringLiteral(TEMPLATE_DIR "/submitbill.ept"), &error), qPrintable(error));
+    QVERIFY2(r.LoadFromFile(QStringLiteral(TEMPLATE_DIR "/") + file, &error), qPrintable(error));
     QCOMPARE(blockFaults(r), QString());
     int found = 0;
     for (int l = 0; l < r.LineCount(); ++l) {
@@ -44,6 +52,20 @@ void TestShippedTemplates::waybillHasEveryPlaceholder()
         }
     }
     QCOMPARE(found, 1);
+}
+
+void TestShippedTemplates::manifestFillsTenRowsAPage()
+{
+    ScriptedPrompts *prompts = ScriptedPrompts::install();
+    ManifestValues values;
+    values.columns = QStringList{"[物品]", "[量]", "[托运人]", "[收货人]", "[收货人电话]", "[简要地址]", "[方式]", "[备注]"};
+    for (int r = 1; r <= 11; ++r)
+        values.rows << QStringList(values.columns.size(), QString::number(r));
+    TFormEReportEditor w;
+    QVERIFY(FillManifestTemplate(w, QStringLiteral(TEMPLATE_DIR "/consignbill.ept"), values));
+    QCOMPARE(prompts->texts(), QStringList());
+    QCOMPARE(w.PageCount(), 2);
+    QCOMPARE(blockFaults(*w.ReportControl1), QString());
 }
 
 FREIGHT_TEST_MAIN(TestShippedTemplates)

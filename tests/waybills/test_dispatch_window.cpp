@@ -4,6 +4,7 @@
 #include "dispatch_window.h"
 #include "lookup_pickers.h"
 #include "master_data_module.h"
+#include "print_service.h"
 #include "scripted_prompts.h"
 #include "schema.h"
 #include "session.h"
@@ -21,6 +22,10 @@
 #include "test_main.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -140,6 +145,33 @@ private:
             db->execute("update Work_SubmitBill set ConsignBillID = :id, DeliveryOK = 0 where BillCode = :code",
                         {{"id", id}, {"code", code}});
         return id;
+    }
+
+    static QStringList jobFolders()
+    {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("report-pages-*")}, QDir::Dirs);
+    }
+
+    static int pdfPages(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    // A page's printed text without blanks and line breaks, which the layout puts where it likes.
+    static QString pdfText(const QString &pdf, int page)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                              QString::number(page), pdf, QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .normalized(QString::NormalizationForm_KC)
+            .remove(QRegularExpression(QStringLiteral("\\s")));
     }
 
     // Where a waybill is: its shipment (0 when none) and DeliveryOK.
@@ -579,13 +611,58 @@ private slots:
         QCOMPARE(w->unshippedList()->value("BillCode").toString(), QStringLiteral("F2"));
     }
 
+    // A shipment of 25 waybills at ten a page: three pages, each with the shipment's data
+    // and the same total; the job's folder is gone afterwards, also when printing failed.
+    void manifestRunsOverThreePages()
+    {
+        QStringList codes;
+        for (int i = 1; i <= 25; ++i) {
+            codes << QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'));
+            addWaybill(codes.last(), 10);
+        }
+        db->execute("update Work_SubmitBill set Amount = 2");
+        db->execute("update Info_Driver set Mobile = '13800000000'");
+        addShipment(codes);
+        TFmFhgl *w = openWindow();
+        QCOMPARE(w->loadedList()->recordCount(), 25);
+        const QStringList before = jobFolders();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("manifest.pdf");
+        PrintService::instance().setPdfOutput(pdf);
+        clickOwn(w, "ToolButton6");
+        QCOMPARE(m_prompts->texts(), QStringList());
+        QCOMPARE(pdfPages(pdf), 3);
+        for (int page = 1; page <= 3; ++page) {
+            const QString text = pdfText(pdf, page);
+            // The page's own glyph of 页 comes back as a radical; the numbers around it tell the page.
+            for (const QString &expected : {QStringLiteral("第%1").arg(page), QStringLiteral(",共3"),
+                                            QStringLiteral("合计件数:50"), QStringLiteral("测试货运发货清单"),
+                                            QStringLiteral("浙A00001"), QStringLiteral("王师傅13800000000"),
+                                            QStringLiteral("2026年3月1日")})
+                QVERIFY2(text.contains(expected), qPrintable(QStringLiteral("page %1: %2 in %3").arg(page).arg(expected, text)));
+        }
+        QCOMPARE(jobFolders(), before);
+
+        PrintService::instance().setPdfOutput(dir.filePath("missing/manifest.pdf"));
+        clickOwn(w, "ToolButton6");
+        PrintService::instance().setPdfOutput(QString());
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("warning"));
+        m_prompts->clear();
+        QCOMPARE(jobFolders(), before);
+    }
+
     void printingAndClosing()
     {
         addWaybill("P1", 100);
         addShipment({"P1"});
         TFmFhgl *w = openWindow();
+        QTemporaryDir dir;
+        PrintService::instance().setPdfOutput(dir.filePath("manifest.pdf"));
         clickOwn(w, "ToolButton6");
-        QCOMPARE(m_prompts->lastText(), QStringLiteral("发货单打印尚未提供。"));
+        PrintService::instance().setPdfOutput(QString());
+        QCOMPARE(m_prompts->texts(), QStringList());
+        QCOMPARE(pdfPages(dir.filePath("manifest.pdf")), 1);
         click(w, Command::Edit);
         clickOwn(w, "ToolButton7");
         QCOMPARE(m_prompts->lastText(), QStringLiteral("该单据已更改，请先保存后再打印！"));

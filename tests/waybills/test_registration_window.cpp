@@ -5,7 +5,10 @@
 #include "data_grid.h"
 #include "dataset.h"
 #include "goods_window.h"
+#include "print_service.h"
 #include "registration_window.h"
+#include "report_editor.h"
+#include "report_model.h"
 #include "scripted_prompts.h"
 #include "session.h"
 #include "test_database.h"
@@ -14,7 +17,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -113,6 +119,39 @@ private:
     {
         db->execute("insert into Work_SubmitBill (BillCode, GoodsName, TotalCharge, DeliveryOK) values (:c, '服装', 10, :d)",
                     {{"c", code}, {"d", deliveryOk}});
+    }
+
+    // A waybill with every printed field, its consignor and consignee by id.
+    void addPrintableWaybill()
+    {
+        db->execute("insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, DrawNameID, DrawNameTel, DrawAddress, "
+                    "DrawType, GoodsName, Amount, Weight, Volume, ShipCharge, DeliverCharge, InsureTotal, InsureCharge, "
+                    "TotalCharge, BalanceType, ShipNotice, GoodsValue, OperatorMan, DeliveryOK) values ('TY9', :d, "
+                    "(select CustomerID from Info_Customer where CustomerNo = 'K1'), "
+                    "(select DrawManID from Info_DrawMan where DrawManNo = 'S1'), '027-8888', :address, "
+                    "(select DrawTypeID from Work_DrawType where DrawType = '送货上门'), '服装', 3, 3.5, 1.25, 120, 5, "
+                    "1000, 3, 128, '已付', :notice, 2000, '张三', 1)",
+                    {{"d", QDateTime(QDate(2026, 3, 5), QTime())},
+                     {"address", QStringLiteral("湖北省武汉市江汉区建设大道一千零八号“华中大厦”三单元")},
+                     {"notice", QStringLiteral("易碎物品须木箱包装")}});
+    }
+
+    static QStringList printedTexts()
+    {
+        return {"沐岩货运", "TY9", "2026年3月5日", "杭州华丰纺织有限公司", "王芳027-8888",
+                "湖北省武汉市江汉区建设大道一千零八号“华中大厦”三单元", "送货上门", "服装", "3.5", "1.25",
+                "120", "1000", "128", "已付", "易碎物品须木箱包装", "2000", "张三"};
+    }
+
+    // The printed text without blanks and line breaks, which the layout puts where it likes.
+    static QString pdfText(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .normalized(QString::NormalizationForm_KC)
+            .remove(QRegularExpression(QStringLiteral("\\s")));
     }
 
 private slots:
@@ -339,7 +378,56 @@ private slots:
         click(w, Command::Cancel);
         m_prompts->clear();
         QTest::mouseClick(w->toolButton(QStringLiteral("ToolButton16")), Qt::LeftButton);
-        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("托运单打印尚未提供。")});
+        QCOMPARE(m_prompts->texts(), QStringList());
+    }
+
+    // 打印 and 套打 print the current waybill's display texts; 预览 shows them in the report window.
+    void printsTheCurrentWaybill_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("打印") << "ToolButton6" << QStringList();
+        QTest::newRow("套打") << "ToolButton16" << QStringList{"托运人签字", "运货须知"};
+    }
+
+    void printsTheCurrentWaybill()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, absent);
+        addPrintableWaybill();
+        open();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("bill.pdf");
+        PrintService::instance().setPdfOutput(pdf);
+        QTest::mouseClick(w->toolButton(button), Qt::LeftButton);
+        PrintService::instance().setPdfOutput(QString());
+        QCOMPARE(m_prompts->texts(), QStringList());
+        const QString text = pdfText(pdf);
+        for (const QString &expected : printedTexts())
+            QVERIFY2(text.contains(expected), qPrintable(expected + " in " + text));
+        for (const QString &label : absent)
+            QVERIFY2(!text.contains(label), qPrintable(label));
+    }
+
+    void previewShowsTheFilledWaybill()
+    {
+        addPrintableWaybill();
+        open();
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *editor = qobject_cast<TFormEReportEditor *>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            const TReportControl &r = *editor->ReportControl1;
+            for (int l = 0; l < r.LineCount(); ++l)
+                for (int c = 0; c < r.GetLine(l)->CellCount(); ++c)
+                    shown << r.GetLine(l)->GetCell(c)->Text();
+            editor->close();
+        });
+        QTest::mouseClick(w->toolButton(QStringLiteral("ToolButton7")), Qt::LeftButton);
+        QVERIFY(shown.contains(QStringLiteral("杭州华丰纺织有限公司")));
+        QVERIFY(shown.contains(QStringLiteral("王芳 027-8888")));
+        QVERIFY(shown.contains(QStringLiteral("托运单号：TY9")));
+        QCOMPARE(m_prompts->texts(), QStringList());
     }
 
     void badNumbersAreRefusedWithAWord_data()

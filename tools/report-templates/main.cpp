@@ -19,13 +19,21 @@ int main(int argc, char *argv[])
         return 2;
     }
     installChineseFontSubstitutes();
-    TReportControl waybill;
-    buildWaybillTemplate(waybill);
-    QString error;
-    const QString path = QDir(args[1]).filePath(QStringLiteral("submitbill.ept"));
-    if (!waybill.SaveToFile(path, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(error));
-        return 1;
+    const struct {
+        const char *file;
+        void (*build)(TReportControl &);
+    } templates[] = {{"submitbill.ept", buildWaybillTemplate},
+                     {"submitbill_t.ept", buildPrePrintedWaybillTemplate},
+                     {"consignbill.ept", buildManifestTemplate}};
+    for (const auto &t : templates) {
+        TReportControl report;
+        t.build(report);
+        QString error;
+        const QString path = QDir(args[1]).filePath(QString::fromLatin1(t.file));
+        if (!report.SaveToFile(path, &error)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(error));
+            return 1;
+        }
     }
     return 0;
 }

@@ -66,7 +66,78 @@ void noBorders(TReportControl &report, const QList<TReportCell *> &cells)
 
 } // namespace
 
+static void buildWaybillForm(TReportControl &report);
+
 void buildWaybillTemplate(TReportControl &report)
+{
+    buildWaybillForm(report);
+}
+
+void buildPrePrintedWaybillTemplate(TReportControl &report)
+{
+    // The form is printed already: only the values, at the places of the plain form, with
+    // its labels left blank and no borders.
+    buildWaybillForm(report);
+    QList<TReportCell *> all;
+    for (int l = 0; l < report.LineCount(); ++l) {
+        for (int c = 0; c < report.GetLine(l)->CellCount(); ++c) {
+            TReportCell *cell = report.GetLine(l)->GetCell(c);
+            const QString text = cell->Text();
+            const qsizetype open = text.indexOf(u'['), close = text.indexOf(u']', open);
+            cell->SetText(open < 0 || close < 0 ? QString() : text.mid(open, close - open + 1));
+            if (!cell->OwnerCell())
+                all << cell;
+        }
+    }
+    report.Relayout();
+    noBorders(report, all);
+    select(report, all);
+    report.SetCellColors(0x000000, 0xFFFFFF);
+    report.ClearSelection();
+}
+
+void buildManifestTemplate(TReportControl &report)
+{
+    constexpr int rowsPerPage = 10;
+    const auto title = addRow(report, {{FormWidth, QStringLiteral("[公司]发货清单")}}, 40);
+    const auto firm = addRow(report, {{80, QStringLiteral("地址")}, {300, QStringLiteral("[公司地址]")},
+                                      {60, QStringLiteral("邮编")}, {200, QStringLiteral("[邮编]")}}, 24);
+    const auto phones = addRow(report, {{80, QStringLiteral("电话")}, {300, QStringLiteral("[电话]")},
+                                        {60, QStringLiteral("传真")}, {200, QStringLiteral("[传真]")}}, 24);
+    const auto shipment = addRow(report, {{80, QStringLiteral("发货单号")}, {140, QStringLiteral("[单据号]")},
+                                          {60, QStringLiteral("车号")}, {100, QStringLiteral("[车号]")},
+                                          {60, QStringLiteral("司机")}, {200, QStringLiteral("[司机]")}}, 26);
+    const auto header = addRow(report, {{50, QStringLiteral("序号")}, {80, QStringLiteral("物品")}, {50, QStringLiteral("数量")},
+                                        {75, QStringLiteral("托运人")}, {65, QStringLiteral("收货人")},
+                                        {90, QStringLiteral("电话")}, {110, QStringLiteral("地址")},
+                                        {50, QStringLiteral("方式")}, {70, QStringLiteral("备注")}}, 26);
+    addRow(report, {{50, QString::number(rowsPerPage)}, {80, QStringLiteral("[物品]")}, {50, QStringLiteral("[量]")},
+                    {75, QStringLiteral("[托运人]")}, {65, QStringLiteral("[收货人]")}, {90, QStringLiteral("[收货人电话]")},
+                    {110, QStringLiteral("[简要地址]")}, {50, QStringLiteral("[方式]")}, {70, QStringLiteral("[备注]")}},
+           24);
+    for (int r = 1; r < rowsPerPage; ++r)
+        addRow(report, {{50, QString()}, {80, QString()}, {50, QString()}, {75, QString()}, {65, QString()},
+                        {90, QString()}, {110, QString()}, {50, QString()}, {70, QString()}},
+               24);
+    const auto totals = addRow(report, {{220, QStringLiteral("合计件数：[合数]")}, {420, QStringLiteral("全程运费：[总运费]  预付：[预付]  待结：[待结]")}}, 26);
+    const auto footer = addRow(report, {{90, QStringLiteral("发货日期")}, {150, QStringLiteral("[日期]")},
+                                        {240, QStringLiteral("[打印日期]")}, {160, QStringLiteral("第[当前页]页，共[总页]页")}},
+                               24);
+    noBorders(report, title + footer);
+    select(report, title);
+    report.SetCellFont(font(24, true));
+    report.SetCellAlign(1, 1);
+    select(report, labels(firm) + labels(phones) + labels(shipment) + header);
+    report.SetCellAlign(1, 1);
+    report.SetCellColors(0x000000, HeaderShade);
+    select(report, totals);
+    report.SetCellFont(font(14, true));
+    select(report, {footer[3]});
+    report.SetCellAlign(2, 1);
+    report.ClearSelection();
+}
+
+static void buildWaybillForm(TReportControl &report)
 {
     const auto title = addRow(report, {{FormWidth, QStringLiteral("[公司名]货物托运单")}}, 44);
     const auto heading = addRow(report, {{320, QStringLiteral("托运单号：[单据号]")}, {320, QStringLiteral("托运日期：[托运日期]")}}, 28);
