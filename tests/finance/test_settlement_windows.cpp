@@ -1,5 +1,7 @@
 #include "books_check.h"
 #include "finance_data_module.h"
+#include "entry_form.h"
+#include "ledger_entry_windows.h"
 #include "ledger_query_window.h"
 #include "scripted_prompts.h"
 #include "session.h"
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 // The account windows and the ledger query as a clerk drives them: the questions asked,
@@ -112,6 +115,41 @@ private slots:
         QCOMPARE(scalarText("select OwnName || '|' || IOType from Finace_ChargeOwnItems"), QStringLiteral("总公司|司机运费"));
         QCOMPARE(scalarText("select TotalChargeDriver from Info_Driver"), QStringLiteral("-50"));
         QVERIFY(window.close());
+    }
+
+    // Typed, saved, then confirmed with its two ledger rows; a second entry waits for the
+    // first to be confirmed, and a confirmed one cannot be changed.
+    void transfersWindow()
+    {
+        db->execute("delete from Finace_ChargeOwnFlow");
+        const qint64 office = db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城西办事处')", {}, "OwnID");
+        TFmZjlz window;
+        window.show();
+        DataSet *flows = window.mainDataSet();
+        window.toolButton(TFormMaintenance::Command::Add)->click();
+        QVERIFY(flows->isEditing());
+        flows->setValue("FromOwnID", 1);
+        flows->setValue("ToOwnID", 1);
+        flows->setValue("ChargeFlow", 2000);
+        m_prompts->answers << PromptService::Answer::Yes;
+        window.confirmRecord();
+        QVERIFY2(m_prompts->lastText().contains(QStringLiteral("资金流出的机构与流入的机构不能相同！")),
+                 qPrintable(m_prompts->lastText()));
+        window.toolButton(TFormMaintenance::Command::Add)->click();
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("请先确认上一条记录！"));
+
+        window.toolButton(TFormMaintenance::Command::Edit)->click();
+        flows->setValue("ToOwnID", office);
+        m_prompts->answers << PromptService::Answer::Yes;
+        window.confirmRecord();
+        QCOMPARE(db->scalar("select AffirmOK from Finace_ChargeOwnFlow").toInt(), 1);
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeOwnItems where IOType = '内部转帐'").toInt(), 2);
+        QVERIFY(!window.action(TFormMaintenance::Command::Edit)->isEnabled());
+        QVERIFY(!window.action(TFormMaintenance::Command::Delete)->isEnabled());
+        window.close();
+        db->execute("delete from Finace_ChargeOwnItems");
+        db->execute("delete from Finace_ChargeOwnFlow");
+        db->execute("delete from Work_ChargeOwn where OwnID = :id", {{"id", office}});
     }
 
     void ledgerQueryWindow()
