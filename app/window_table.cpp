@@ -3,6 +3,7 @@
 #include "about_window.h"
 #include "company_window.h"
 #include "carriers_window.h"
+#include "categories_window.h"
 #include "consignees_window.h"
 #include "consignors_window.h"
 #include "departments_window.h"
@@ -63,6 +64,7 @@ void registerWindows()
     addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
     addChild<TFmFhgl>("Ywcl_Fhgl");
     addChild<TFmJddj>("Ywcl_Jddj");
+    addChild<TFmFIOsort>("Cwgl_cwszfl");
     addChild<TFmKhqkqk>("Cwgl_Khyfjs");
     addChild<TFmYfsjzeqk>("Cwgl_Sjyfjs");
     addChild<TFm_F_MidClent>("Cwgl_Mid_F");

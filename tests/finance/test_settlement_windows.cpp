@@ -1,5 +1,6 @@
 #include "books_check.h"
 #include "finance_data_module.h"
+#include "categories_window.h"
 #include "entry_form.h"
 #include "ledger_entry_windows.h"
 #include "ledger_query_window.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 // The account windows and the ledger query as a clerk drives them: the questions asked,
@@ -150,6 +152,34 @@ private slots:
         db->execute("delete from Finace_ChargeOwnItems");
         db->execute("delete from Finace_ChargeOwnFlow");
         db->execute("delete from Work_ChargeOwn where OwnID = :id", {{"id", office}});
+    }
+
+    // Added under a side, refused twice on that side, then deleted; the initial ones stay.
+    void categoriesWindow()
+    {
+        TFmFIOsort window;
+        QTreeWidget *tree = window.tree();
+        QCOMPARE(tree->topLevelItem(0)->childCount() + tree->topLevelItem(1)->childCount(), 15);
+        tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+        window.addCategory();
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("不能在当前节点下添加！"));
+        window.deleteCategory();
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("不能删除初始节点！"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            tree->setCurrentItem(tree->topLevelItem(1));
+            window.addCategory();
+            window.nameBox()->setText(QStringLiteral("办公费"));
+            window.saveCategory();
+        }
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("您已输入此分类！"));
+        window.cancelCategory();
+        QCOMPARE(db->scalar("select count(*) from Finace_IOType where IOType = '办公费' and IO = '支'").toInt(), 1);
+        QTreeWidgetItem *added = tree->topLevelItem(1)->child(tree->topLevelItem(1)->childCount() - 1);
+        QCOMPARE(added->text(0), QStringLiteral("办公费"));
+        tree->setCurrentItem(added);
+        m_prompts->answers << PromptService::Answer::Yes;
+        window.deleteCategory();
+        QCOMPARE(db->scalar("select count(*) from Finace_IOType").toInt(), 15);
     }
 
     void ledgerQueryWindow()
