@@ -3,6 +3,7 @@
 #include "about_window.h"
 #include "company_window.h"
 #include "carriers_window.h"
+#include "categories_window.h"
 #include "consignees_window.h"
 #include "consignors_window.h"
 #include "departments_window.h"
@@ -10,6 +11,8 @@
 #include "drivers_window.h"
 #include "employees_window.h"
 #include "goods_window.h"
+#include "ledger_entry_windows.h"
+#include "ledger_query_window.h"
 #include "lines_window.h"
 #include "offices_window.h"
 #include "property_window.h"
@@ -25,6 +28,7 @@
 #include "vehicle_management_window.h"
 #include "vehicle_statistics_windows.h"
 #include "search_window.h"
+#include "settlement_windows.h"
 #include "window_catalogue.h"
 
 void registerWindows()
@@ -60,6 +64,13 @@ void registerWindows()
     addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
     addChild<TFmFhgl>("Ywcl_Fhgl");
     addChild<TFmJddj>("Ywcl_Jddj");
+    addChild<TFmFIOsort>("Cwgl_cwszfl");
+    addChild<TFmKhqkqk>("Cwgl_Khyfjs");
+    addChild<TFmYfsjzeqk>("Cwgl_Sjyfjs");
+    addChild<TFm_F_MidClent>("Cwgl_Mid_F");
+    addChild<TFmDayIO>("Cwgl_gsrccwsz");
+    addChild<TFmZjlz>("Cwgl_Gszjlz");
+    addChild<TFmCwsz>("Cwgl_Gscwsz");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

@@ -5,8 +5,8 @@
 // registration window over a few waybills, the help window, the report
 // editor's question on closing, the question printing asks on a machine without a printer,
 // the backup's save dialog, the search window with two conditions, the vehicle management
-// window and the repair statistics with their chart, and the dispatch window with a
-// shipment, each into <folder>/<name>.png.
+// window and the repair statistics with their chart, the dispatch window with a
+// shipment, a consignor's payments and the ledger query, each into <folder>/<name>.png.
 #include "application.h"
 #include "communion.h"
 #include "company_window.h"
@@ -17,6 +17,7 @@
 #include "drivers_window.h"
 #include "employees_window.h"
 #include "goods_window.h"
+#include "ledger_query_window.h"
 #include "lines_window.h"
 #include "offices_window.h"
 #include "property_window.h"
@@ -39,8 +40,12 @@
 #include "schema.h"
 #include "search_window.h"
 #include "session.h"
+#include "settlement.h"
+#include "settlement_windows.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -387,6 +392,41 @@ bool shootSearch(QWidget *main, const QString &folder)
     search.runSearch();
     return save(search, folder, QStringLiteral("search-window.png"));
 }
+// A consignor's account with a payment booked and the next being typed, and the head
+// office's ledger over the month.
+bool shootSettlement(Database &db, const QString &folder)
+{
+    const qint64 customer = db.scalar(QStringLiteral("select CustomerID from Info_Customer where CustomerNo = 'K001'")).toLongLong();
+    const QDate today = db.serverNow().date();
+    Settlement::adjust(db, Settlement::Party::Consignor, customer, QStringLiteral("300"), QStringLiteral("张三"));
+    Settlement::pay(db, {Settlement::Party::Consignor, customer, today, 500, QStringLiteral("陈建国"),
+                         QStringLiteral("张三"), QStringLiteral("三月运费"), 0});
+    TAccountPaymentsWindow account(Settlement::Party::Consignor, customer, QStringLiteral("K001"),
+                                   QStringLiteral("杭州华丰纺织有限公司"));
+    account.show();
+    account.addPayment();
+    account.amountBox()->setText(QStringLiteral("200.00"));
+    account.payerBox()->setText(QStringLiteral("陈建国"));
+    QApplication::processEvents();
+    bool saved = save(account, folder, QStringLiteral("consignor-payment.png"));
+    account.cancelPayment();
+    account.close();
+
+    auto *ledger = OpenChildWindow<TFmCwsz>();
+    if (!ledger)
+        return false;
+    QApplication::processEvents();
+    ledger->ownerBox()->setEditText(QStringLiteral("总公司"));
+    ledger->fromBox()->setDate(today.addDays(-30));
+    ledger->toBox()->setDate(today);
+    ledger->runQuery();
+    QApplication::processEvents();
+    saved = saved && save(*ledger->subWindow(), folder, QStringLiteral("ledger-query.png"));
+    ledger->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -422,6 +462,7 @@ int main(int argc, char *argv[])
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
-                      shootDispatch(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder);
+                      shootDispatch(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder) &&
+                      shootSettlement(db, folder);
     return shot ? 0 : 1;
 }

@@ -1,0 +1,151 @@
+#include "company_ledger.h"
+
+#include "database.h"
+#include "ledger_posting.h"
+#include "money.h"
+#include "posting.h"
+
+namespace CompanyLedger {
+
+namespace {
+
+const QString Income = QStringLiteral("收");
+const QString Expense = QStringLiteral("支");
+const QString Transfer = QStringLiteral("内部转帐");
+
+DbError refusal(const QString &message) { return DbError(message, DbError::Kind::InvalidValue); }
+
+LedgerOwner owner(Database &db, const QVariant &id)
+{
+    const QVariant name = db.scalar("select OwnName from Work_ChargeOwn where OwnID = :id", {{"id", id}});
+    if (!name.isValid())
+        throw refusal(QStringLiteral("款项归属不存在（ID %1），可能已被其他用户删除。").arg(id.toString()));
+    return {id.toLongLong(), name.toString()};
+}
+
+} // namespace
+
+bool confirmDailyEntry(Database &db, qint64 dayIoId, const QString &operatorName)
+{
+    const QList<SqlRecord> found = db.rows("select * from finace_dayIO where DayIOID = :id", {{"id", dayIoId}});
+    if (found.isEmpty())
+        throw refusal(QStringLiteral("收支记录不存在，可能已被其他用户删除。"));
+    const SqlRecord &entry = found.first();
+    if (entry.value("AffirmOK").toInt() != 0)
+        return false;
+    const QString io = entry.value("IO").toString();
+    if (io != Income && io != Expense)
+        throw refusal(QStringLiteral("请选择收支分类！"));
+    const double amount = Money::round(entry.value("Finance").toDouble());
+    if (amount < 0)
+        throw refusal(QStringLiteral("金额不能小于0！"));
+    Posting posting(db);
+    posting.claim("update finace_dayIO set AffirmOK = 1 where DayIOID = :id and AffirmOK = 0", {{"id", dayIoId}});
+    if (amount != 0) {
+        const QDate date = entry.value("FinanceDate").toDateTime().date();
+        Ledger::book(posting, {owner(db, entry.value("OwnID")), date, amount, io == Income,
+                               entry.value("IOType").toString(), {}, {}, operatorName, entry.value("Remark").toString()});
+    }
+    try {
+        posting.run();
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Conflict)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+bool confirmTransfer(Database &db, qint64 flowId, const QString &operatorName)
+{
+    const QList<SqlRecord> found = db.rows("select * from Finace_ChargeOwnFlow where FlowID = :id", {{"id", flowId}});
+    if (found.isEmpty())
+        throw refusal(QStringLiteral("转帐记录不存在，可能已被其他用户删除。"));
+    const SqlRecord &flow = found.first();
+    if (flow.value("AffirmOK").toInt() != 0)
+        return false;
+    if (flow.value("FromOwnID").isNull())
+        throw refusal(QStringLiteral("请选择资金流出的机构！"));
+    if (flow.value("ToOwnID").isNull())
+        throw refusal(QStringLiteral("请选择资金流入的机构！"));
+    if (flow.value("FromOwnID").toLongLong() == flow.value("ToOwnID").toLongLong())
+        throw refusal(QStringLiteral("资金流出的机构与流入的机构不能相同！"));
+    const double amount = Money::round(flow.value("ChargeFlow").toDouble());
+    if (!(amount > 0))
+        throw refusal(QStringLiteral("资金发生额必须大于0！"));
+    const LedgerOwner from = owner(db, flow.value("FromOwnID"));
+    const LedgerOwner to = owner(db, flow.value("ToOwnID"));
+    const QDate date = flow.value("FinanceDate").toDateTime().date();
+    Posting posting(db);
+    posting.claim("update Finace_ChargeOwnFlow set AffirmOK = 1 where FlowID = :id and AffirmOK = 0", {{"id", flowId}});
+    Ledger::book(posting, {from, date, amount, false, Transfer, {}, {}, operatorName, from.name + Transfer});
+    Ledger::book(posting, {to, date, amount, true, Transfer, {}, {}, operatorName, to.name + Transfer});
+    try {
+        posting.run();
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Conflict)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+qint64 addCategory(Database &db, const QString &io, const QString &name)
+{
+    const QString type = name.trimmed();
+    if (io != Income && io != Expense)
+        throw refusal(QStringLiteral("不能在当前节点下添加！"));
+    if (type.isEmpty())
+        throw refusal(QStringLiteral("请输入收支分类！"));
+    if (db.scalar("select ID from Finace_IOType where IO = :io and IOType = :type", {{"io", io}, {"type", type}}).isValid())
+        throw refusal(QStringLiteral("您已输入此分类！"));
+    try {
+        return db.insertReturningId("insert into Finace_IOType (IO, IOType) values (:io, :type)",
+                                    {{"io", io}, {"type", type}}, "ID");
+    } catch (const DbError &e) {
+        // Another workstation added the same name meanwhile.
+        if (e.isUniqueViolation())
+            throw refusal(QStringLiteral("您已输入此分类！"));
+        throw;
+    }
+}
+
+void removeCategory(Database &db, qint64 id)
+{
+    if (id <= LastInitialCategory)
+        throw refusal(QStringLiteral("不能删除初始节点！"));
+    if (db.execute("delete from Finace_IOType where ID = :id", {{"id", id}}) == 0)
+        throw refusal(QStringLiteral("不能定位到相应的记录，删除失败！"));
+}
+
+SqlCondition condition(const Query &query)
+{
+    QList<SqlCondition> terms;
+    const QString name = query.ownerName.trimmed();
+    if (!name.isEmpty())
+        terms << SqlCondition("OwnName", SqlCondition::Op::Contains, name);
+    if (query.from.isValid())
+        terms << SqlCondition("FinanceDate", SqlCondition::Op::GreaterOrEqual, query.from.startOfDay());
+    if (query.to.isValid())
+        terms << SqlCondition("FinanceDate", SqlCondition::Op::Less, query.to.addDays(1).startOfDay());
+    return SqlCondition::allOf(terms);
+}
+
+Totals totals(Database &db, const Query &query)
+{
+    SqlParams params;
+    const QString where = condition(query).toSql(
+        db.dialect(), [](const QString &field) {
+            return SqlCondition::Column{field, field == u"OwnName" ? FieldType::String : FieldType::DateTime};
+        },
+        params);
+    const SqlRecord sums = db.rows("select coalesce(sum(FinanceIn), 0), coalesce(sum(FinanceOut), 0) from "
+                                   "Finace_ChargeOwnItems where " + where,
+                                   params)
+                               .first();
+    const double income = Money::round(sums.value(0).toDouble());
+    const double expense = Money::round(sums.value(1).toDouble());
+    return {income, expense, Money::round(income - expense)};
+}
+
+} // namespace CompanyLedger

@@ -1,0 +1,132 @@
+#include "ledger_entry_windows.h"
+
+#include "communion.h"
+#include "company_ledger.h"
+#include "data_grid.h"
+#include "dataset.h"
+#include "entry_form.h"
+#include "finance_data_module.h"
+#include "grid_printer.h"
+#include "prompt_service.h"
+#include "session.h"
+
+#include <QAction>
+
+TConfirmedEntriesWindow::TConfirmedEntriesWindow(DataSet *entries, const QString &table, const QString &key,
+                                                 const QStringList &columns, const QString &question, Confirm confirm,
+                                                 QWidget *parent)
+    : TFormMaintenance(parent), m_table(table), m_key(key), m_question(question), m_confirm(std::move(confirm))
+{
+    setMainDataSet(entries);
+    m_confirmAction = addCommand(QStringLiteral("确认"), QStringLiteral("ToolButton11"), [this] { confirmRecord(); },
+                                 Enabling::Always, Command::Cancel);
+    m_entry = new EntryForm(entries, *entries->database()->tableDef(table), columns, 2);
+    clientLayout()->addWidget(m_entry);
+    auto *grid = new DataGrid;
+    clientLayout()->addWidget(grid, 1);
+    setGrid(grid);
+}
+
+bool TConfirmedEntriesWindow::isConfirmed() const
+{
+    DataSet *entries = mainDataSet();
+    return entries->isActive() && !entries->isEmpty() && entries->state() == DataSet::State::Browse &&
+           entries->value(QStringLiteral("AffirmOK")).toInt() != 0;
+}
+
+void TConfirmedEntriesWindow::updateCommands()
+{
+    TFormMaintenance::updateCommands();
+    if (!m_confirmAction) // still being built
+        return;
+    const bool confirmed = isConfirmed();
+    DataSet *entries = mainDataSet();
+    const bool rows = entries->isActive() && !entries->isEmpty();
+    action(Command::Edit)->setEnabled(action(Command::Edit)->isEnabled() && !confirmed);
+    action(Command::Delete)->setEnabled(action(Command::Delete)->isEnabled() && !confirmed);
+    m_confirmAction->setEnabled((rows || entries->isEditing()) && !confirmed);
+}
+
+void TConfirmedEntriesWindow::addRecord()
+{
+    DataSet *entries = mainDataSet();
+    if (entries->database()->scalar(QStringLiteral("select count(*) from %1 where AffirmOK = 0").arg(m_table)).toInt() > 0) {
+        ShowInfo(QStringLiteral("请先确认上一条记录！"));
+        return;
+    }
+    TFormMaintenance::addRecord();
+    entries->setValue(QStringLiteral("FinanceDate"), ServerNow().date().startOfDay());
+    entries->setValue(QStringLiteral("Operator"), session().CurrentOperatorName);
+}
+
+void TConfirmedEntriesWindow::confirmRecord()
+{
+    DataSet *entries = mainDataSet();
+    if (entries->isEditing() && saveRecord() != SaveResult::Saved)
+        return;
+    if (!entries->isActive() || entries->isEmpty() || isConfirmed())
+        return;
+    if (PromptService::instance().question(this, m_question) != PromptService::Answer::Yes)
+        return;
+    const QVariant id = entries->value(m_key);
+    try {
+        if (!m_confirm(*entries->database(), id.toLongLong(), session().CurrentOperatorName))
+            ShowInfo(QStringLiteral("该记录已由其他用户确认，未重复记账。"));
+    } catch (const DbError &e) {
+        ShowInfo(QStringLiteral("确认失败！\n") + e.message());
+    }
+    entries->requery();
+    entries->locate(m_key, id);
+}
+
+TFmDayIO::TFmDayIO(QWidget *parent)
+    : TConfirmedEntriesWindow(
+          [] {
+              auto *entries = new DataSet(Database::shared());
+              entries->setSql(QStringLiteral("select * from finace_dayIO order by FinanceDate, DayIOID"));
+              // The owner's name is kept beside its number, as the ledger rows copy it.
+              entries->beforePost = [](DataSet &d) {
+                  d.setValue(QStringLiteral("OwnName"),
+                             d.database()->scalar(QStringLiteral("select OwnName from Work_ChargeOwn where OwnID = :id"),
+                                                  {{QStringLiteral("id"), d.value(QStringLiteral("OwnID"))}}));
+              };
+              entries->afterInsert = [](DataSet &d) {
+                  d.setValue(QStringLiteral("AffirmOK"), 0);
+                  d.setValue(QStringLiteral("IO"), QStringLiteral("支"));
+              };
+              return entries;
+          }(),
+          QStringLiteral("finace_dayIO"), QStringLiteral("DayIOID"),
+          {"OwnID", "FinanceDate", "IO", "IOType", "Finance", "Operator", "Remark"},
+          QStringLiteral("是否确认要当前收支信息？"), &CompanyLedger::confirmDailyEntry, parent)
+{
+    mainDataSet()->setParent(this);
+    setObjectName(QStringLiteral("FmDayIO"));
+    setWindowTitle(QStringLiteral("公司日常财务收支"));
+    grid()->setColumns({GridColumn("OwnName", QStringLiteral("公司机构")), GridColumn("IO", QStringLiteral("收/支")),
+                        GridColumn("IOType", QStringLiteral("收支分类")),
+                        GridColumn("FinanceDate", QStringLiteral("发生日期")).withFormat("yyyy-mm-dd"),
+                        GridColumn("Finance", QStringLiteral("金额")).withFormat("0.00"),
+                        GridColumn("Remark", QStringLiteral("说明")), GridColumn("Operator", QStringLiteral("经办人"))});
+    grid()->setReadOnly(true);
+    gridPrinter()->setHeaderCenterText(QStringLiteral("公司日常财务收支"));
+    setInitialSize({700, 520});
+}
+
+TFmZjlz::TFmZjlz(QWidget *parent)
+    : TConfirmedEntriesWindow(DMCwgl().ADOQRChargeOwnFlow(), QStringLiteral("Finace_ChargeOwnFlow"),
+                              QStringLiteral("FlowID"),
+                              {"FromOwnID", "ToOwnID", "FinanceDate", "ChargeFlow", "Remark", "Operator"},
+                              QStringLiteral("是否确认要资金流转？"), &CompanyLedger::confirmTransfer, parent)
+{
+    setObjectName(QStringLiteral("FmZjlz"));
+    setWindowTitle(QStringLiteral("公司各机构之间资金流转"));
+    grid()->setColumns({GridColumn("FromOwnID", QStringLiteral("资金流出的机构")),
+                        GridColumn("ToOwnID", QStringLiteral("资金流入的机构")),
+                        GridColumn("FinanceDate", QStringLiteral("发生日期")).withFormat("yyyy-mm-dd"),
+                        GridColumn("ChargeFlow", QStringLiteral("资金发生额")).withFormat("0.00").withFooter(GridFooter::sum("0.00")),
+                        GridColumn("Remark", QStringLiteral("说明")), GridColumn("Operator", QStringLiteral("经办人"))});
+    grid()->setReadOnly(true);
+    gridPrinter()->setHeaderCenterText(QStringLiteral("公司各机构之间资金流转"));
+    setInitialSize({700, 520});
+}

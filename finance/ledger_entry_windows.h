@@ -1,0 +1,51 @@
+#pragma once
+
+#include "maintenance_window.h"
+
+#include <functional>
+
+class EntryForm;
+
+// A window of ledger entries that are typed, saved and then confirmed; only "确认" books
+// them, and one unconfirmed entry at a time may exist. Confirmed entries can no longer be
+// changed, deleted or confirmed again.
+class TConfirmedEntriesWindow : public TFormMaintenance
+{
+    Q_OBJECT
+public:
+    void addRecord() override;
+    void confirmRecord();
+    EntryForm *entryForm() const { return m_entry; }
+
+protected:
+    using Confirm = std::function<bool(Database &, qint64 id, const QString &operatorName)>;
+    TConfirmedEntriesWindow(DataSet *entries, const QString &table, const QString &key, const QStringList &columns,
+                            const QString &question, Confirm confirm, QWidget *parent);
+    void updateCommands() override;
+
+private:
+    bool isConfirmed() const;
+
+    QString m_table;
+    QString m_key;
+    QString m_question;
+    Confirm m_confirm;
+    EntryForm *m_entry;
+    QAction *m_confirmAction = nullptr;
+};
+
+// "公司日常财务收支"
+class TFmDayIO : public TConfirmedEntriesWindow
+{
+    Q_OBJECT
+public:
+    explicit TFmDayIO(QWidget *parent = nullptr);
+};
+
+// "公司各机构之间资金流转"
+class TFmZjlz : public TConfirmedEntriesWindow
+{
+    Q_OBJECT
+public:
+    explicit TFmZjlz(QWidget *parent = nullptr);
+};
