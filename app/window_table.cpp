@@ -1,6 +1,7 @@
 #include "window_table.h"
 
 #include "about_window.h"
+#include "arrival_window.h"
 #include "company_window.h"
 #include "carriers_window.h"
 #include "consignees_window.h"
@@ -60,6 +61,7 @@ void registerWindows()
     addChild<TFmBackCode_Org>("Ywcl_hdgsjg");
     addChild<TFmFhgl>("Ywcl_Fhgl");
     addChild<TFmJddj>("Ywcl_Jddj");
+    addChild<TFmDhqr>("Ywcl_Hdfkyfjs");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.
