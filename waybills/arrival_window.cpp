@@ -41,16 +41,19 @@ TFmDhqr::TFmDhqr()
     setWindowTitle(QStringLiteral("货到付款运费结算"));
     m_shipments->setObjectName(QStringLiteral("ADOQRBill"));
     m_shipments->setSql(QStringLiteral(
-        "select distinct A.ConsignBillID, A.DriverID, A.BillCode, "
+        "select distinct A.ConsignBillID, A.DriverID, d.DriverName, A.BillCode, "
         "(select count(*) from Work_SubmitBill where coalesce(AffirmOK, 0) = 0 and ConsignBillID = A.ConsignBillID "
         "and BalanceType = '货到付款') as s, "
         "(select count(*) from Work_SubmitBill where ConsignBillID = A.ConsignBillID and BalanceType = '货到付款') as n "
         "from Work_SubmitBill mast join Work_ConsignBill A on mast.ConsignBillID = A.ConsignBillID "
+        "left join Info_Driver d on d.DriverID = A.DriverID "
         "where mast.BalanceType = '货到付款' and A.AffirmOK = 1 order by A.BillCode desc"));
     m_shipments->setReadOnly(true);
     m_waybills->setObjectName(QStringLiteral("ADOQrSubmitBill"));
     m_waybills->setSql(QStringLiteral(
-        "select * from Work_SubmitBill where ConsignBillID = :ConsignBillID and BalanceType = '货到付款' order by BillCode"));
+        "select sb.*, c.CustomerName, co.OwnName from Work_SubmitBill sb left join Info_Customer c on c.CustomerID = "
+        "sb.CustomerID left join Work_ChargeOwn co on co.OwnID = sb.OwnID where sb.ConsignBillID = :ConsignBillID and "
+        "sb.BalanceType = '货到付款' order by sb.BillCode"));
     m_waybills->setUpdateTable(QStringLiteral("Work_SubmitBill"), {QStringLiteral("SubmitBillID")});
     m_waybills->setMaster(m_shipments, {{QStringLiteral("ConsignBillID"), QStringLiteral("ConsignBillID")}});
     // Only "确认结算" stores a waybill, through the booking that goes with it.
@@ -61,7 +64,7 @@ TFmDhqr::TFmDhqr()
 
     m_shipmentGrid->setObjectName(QStringLiteral("DBGridBill"));
     m_shipmentGrid->setDataSet(m_shipments);
-    m_shipmentGrid->setColumns({GridColumn("BillCode", QStringLiteral("发货单据号")), GridColumn("DriverID", QStringLiteral("司机"))});
+    m_shipmentGrid->setColumns({GridColumn("BillCode", QStringLiteral("发货单据号")), GridColumn("DriverName", QStringLiteral("司机"))});
     m_shipmentGrid->setReadOnly(true);
     m_shipmentGrid->setCellColorHook([](const GridCell &cell, CellColors &colors) {
         const int open = cell.value(QStringLiteral("s")).toInt();
@@ -73,12 +76,12 @@ TFmDhqr::TFmDhqr()
 
     m_waybillGrid->setObjectName(QStringLiteral("DBGridSubmit"));
     m_waybillGrid->setDataSet(m_waybills);
-    QList<GridColumn> columns{GridColumn("BillCode", QStringLiteral("托运单据号")), GridColumn("CustomerID", QStringLiteral("托运人")),
+    QList<GridColumn> columns{GridColumn("BillCode", QStringLiteral("托运单据号")), GridColumn("CustomerName", QStringLiteral("托运人")),
                               GridColumn("GoodsName"), GridColumn("TotalCharge"), GridColumn("SettleValue", QStringLiteral("已结费用")),
-                              GridColumn("BalanceType", QStringLiteral("结算方式")), GridColumn("OwnID", QStringLiteral("款项归属")),
+                              GridColumn("BalanceType", QStringLiteral("结算方式")), GridColumn("OwnName", QStringLiteral("款项归属")),
                               GridColumn("SettleOK", QStringLiteral("是否已结清")), GridColumn("SettleDate", QStringLiteral("结清日期"))};
     m_waybillGrid->setColumns(columns);
-    for (const char *readOnly : {"BillCode", "CustomerID", "GoodsName", "TotalCharge"})
+    for (const char *readOnly : {"BillCode", "CustomerName", "GoodsName", "TotalCharge", "OwnName"})
         m_waybillGrid->setColumnReadOnly(m_waybillGrid->columnIndex(QString::fromLatin1(readOnly)), true);
     m_waybillGrid->setCellColorHook([](const GridCell &cell, CellColors &colors) {
         if (cell.value(QStringLiteral("AffirmOK")).toInt() != 0)

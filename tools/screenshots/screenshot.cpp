@@ -8,6 +8,9 @@
 // window and the repair statistics with their chart, and the dispatch window with a
 // shipment, each into <folder>/<name>.png.
 #include "application.h"
+#include "arrival_window.h"
+#include "delivery_settlement.h"
+#include "money.h"
 #include "communion.h"
 #include "company_window.h"
 #include "carriers_window.h"
@@ -283,6 +286,50 @@ bool shootDispatch(Database &db, const QString &folder)
     return shootChild<TFmFhgl>(folder, QStringLiteral("dispatch.png"));
 }
 
+// 货到付款运费结算 over three confirmed shipments: one all confirmed (red), one partly
+// (blue, its confirmed waybill green), one not yet.
+bool shootArrival(Database &db, const QString &folder)
+{
+    const QVariant driver = db.scalar(QStringLiteral("select DriverID from Info_Driver where DriverName = '王建军'"));
+    const QVariant customer = db.insertReturningId(
+        QStringLiteral("insert into Info_Customer (CustomerNo, CustomerName, ChargeType, SimpleCustomer, NowBalance) "
+                       "values ('K101', '广州华南服装厂', 0, '华南服装', 0)"),
+        {}, QStringLiteral("CustomerID"));
+    const QVariant office = db.scalar(QStringLiteral("select OwnID from Work_ChargeOwn where OwnName = '总公司'"));
+    const QDate today = db.serverNow().date();
+    int next = 301;
+    for (int s = 0; s < 3; ++s) {
+        const QVariant shipment = db.insertReturningId(
+            QStringLiteral("insert into Work_ConsignBill (BillCode, ConsignDate, DriverID, ShipChargeTotal, "
+                           "ShipChargeDriver, ProfitCoarse, ChargeHas, AffirmOK, SettleOK, Transfer) values (:code, :day, "
+                           ":driver, 2400, 1500, 900, 0, 1, 1, 0)"),
+            {{"code", QStringLiteral("FH000000%1").arg(31 + s)}, {"day", QDateTime(today.addDays(s - 6), QTime(8, 0))},
+             {"driver", driver}},
+            QStringLiteral("ConsignBillID"));
+        for (int w = 0; w < 3; ++w) {
+            const QVariant waybill = db.insertReturningId(
+                QStringLiteral("insert into Work_SubmitBill (BillCode, CustomerID, GoodsName, TotalCharge, BalanceType, "
+                               "OwnID, DeliveryOK, ReciveOK, ConsignBillID) values (:code, :customer, :goods, :total, "
+                               "'货到付款', :own, 0, 1, :shipment)"),
+                {{"code", QStringLiteral("TY00000%1").arg(next++)}, {"customer", customer},
+                 {"goods", QStringList{QStringLiteral("服装"), QStringLiteral("布料"), QStringLiteral("鞋帽")}[w]},
+                 {"total", 380.0 + 125.5 * w}, {"own", office}, {"shipment", shipment}},
+                QStringLiteral("SubmitBillID"));
+            if (s == 0 || (s == 1 && w == 0))
+                confirmArrival(db, {waybill.toInt(), Money::format(380.0 + 125.5 * w - (w == 1 ? 20 : 0)),
+                                    QStringLiteral("货到付款"), office, today, QStringLiteral("张三")});
+        }
+    }
+    TFmDhqr *window = OpenChildWindow<TFmDhqr>();
+    QApplication::processEvents();
+    window->shipments()->locate(QStringLiteral("BillCode"), QStringLiteral("FH00000032"));
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("arrival-settlement.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 // Repairs of a fleet of fourteen vehicles over the last weeks, the first with its driver.
 void addVehicleRecords(Database &db)
 {
@@ -422,6 +469,6 @@ int main(int argc, char *argv[])
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
-                      shootDispatch(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder);
+                      shootDispatch(db, folder) && shootArrival(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder);
     return shot ? 0 : 1;
 }
