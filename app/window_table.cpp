@@ -2,6 +2,7 @@
 
 #include "about_window.h"
 #include "arrival_window.h"
+#include "collection_window.h"
 #include "company_window.h"
 #include "carriers_window.h"
 #include "consignees_window.h"
@@ -62,6 +63,7 @@ void registerWindows()
     addChild<TFmFhgl>("Ywcl_Fhgl");
     addChild<TFmJddj>("Ywcl_Jddj");
     addChild<TFmDhqr>("Ywcl_Hdfkyfjs");
+    addChild<TFmWtjh>("Ywcl_Wtjhk");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

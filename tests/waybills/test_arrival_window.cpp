@@ -1,6 +1,7 @@
 #include "arrival_window.h"
 #include "books_check.h"
 #include "child_window_host.h"
+#include "collection_window.h"
 #include "data_grid.h"
 #include "dataset.h"
 #include "scripted_prompts.h"
@@ -18,8 +19,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-// 货到付款运费结算 as a clerk uses it: 结算 fills in the collection, 确认结算 books it once
-// and turns the row green and read-only, and nothing else stores a row.
+// 货到付款运费结算 and 代结货款 as a clerk uses them: 结算 fills in the collection, 确认结算
+// books it once and turns the row green and read-only, and nothing else stores a row.
 class ArrivalWindowTest : public QObject
 {
     Q_OBJECT
@@ -124,6 +125,34 @@ private slots:
         w->waybillSearch()->setText(QStringLiteral("TY002"));
         w->findWaybill();
         QCOMPARE(w->waybills()->value("BillCode").toString(), QStringLiteral("TY002"));
+    }
+    void goodsPaymentSettleAndConfirm()
+    {
+        db->execute("update Work_SubmitBill set GoodsValue = 500, GoodsValueOwnID = OwnID");
+        WindowCatalogue::open(QStringLiteral("Ywcl_Wtjhk"), m_host->window());
+        ChildWindowHost::settle();
+        auto *w = qobject_cast<TFmWtjh *>(m_host->area()->activeSubWindow()->widget());
+        QVERIFY(w);
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY002")));
+        QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+        QCOMPARE(w->waybills()->value("GoodsValueHave").toDouble(), 500.0);
+        w->waybills()->setValue("GoodsValueHave", 480.0);
+        m_prompts->answers.enqueue(Answer::Yes);
+        QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeOwnItems where FinanceIn = 480 and IOType = '代收货款' "
+                            "and SubmitBillCode = 'TY002'")
+                     .toInt(),
+                 1);
+        QCOMPARE(w->waybills()->value("GoodsValueAffirmOK").toInt(), 1);
+        QVERIFY(!w->confirmButton()->isEnabled());
+        QCOMPARE(w->waybillGrid()->cellColors(int(w->waybills()->position()), 0).background, QColor(192, 220, 192));
+        // An unconfirmed shipment's goods payments wait for its confirmation.
+        db->execute("update Work_ConsignBill set AffirmOK = 0");
+        w->shipments()->requery();
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+        QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("该发货单还未确认发货！"));
+        QVERIFY(!w->waybills()->isEditing());
     }
 };
 

@@ -9,6 +9,7 @@
 // shipment, each into <folder>/<name>.png.
 #include "application.h"
 #include "arrival_window.h"
+#include "collection_window.h"
 #include "delivery_settlement.h"
 #include "money.h"
 #include "communion.h"
@@ -330,6 +331,31 @@ bool shootArrival(Database &db, const QString &folder)
     return saved;
 }
 
+// 代结货款 over the same shipments with goods payments: the first all confirmed (red), the
+// second partly (blue, its confirmed waybill green), the third not yet.
+bool shootCollection(Database &db, const QString &folder)
+{
+    const QVariant office = db.scalar(QStringLiteral("select OwnID from Work_ChargeOwn where OwnName = '总公司'"));
+    db.execute(QStringLiteral("update Work_SubmitBill set GoodsValue = 1500 + 250 * (SubmitBillID % 3), GoodsValueOwnID = :o, "
+                              "SimpleCustomer = '华南服装' where BillCode like 'TY00000%' and ConsignBillID in (select "
+                              "ConsignBillID from Work_ConsignBill where BillCode like 'FH0000003%')"),
+               {{"o", office}});
+    const QDate today = db.serverNow().date();
+    for (const char *code : {"TY00000301", "TY00000302", "TY00000303", "TY00000304"}) {
+        const QVariant id = db.scalar(QStringLiteral("select SubmitBillID from Work_SubmitBill where BillCode = :c"),
+                                      {{"c", QString::fromLatin1(code)}});
+        confirmGoodsPayment(db, {id.toInt(), QStringLiteral("1500"), office, today, QStringLiteral("张三")});
+    }
+    TFmWtjh *window = OpenChildWindow<TFmWtjh>();
+    QApplication::processEvents();
+    window->shipments()->locate(QStringLiteral("BillCode"), QStringLiteral("FH00000032"));
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("goods-payment-collection.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 // Repairs of a fleet of fourteen vehicles over the last weeks, the first with its driver.
 void addVehicleRecords(Database &db)
 {
@@ -469,6 +495,6 @@ int main(int argc, char *argv[])
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
-                      shootDispatch(db, folder) && shootArrival(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder);
+                      shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder);
     return shot ? 0 : 1;
 }
