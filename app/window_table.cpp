@@ -1,6 +1,8 @@
 #include "window_table.h"
 
 #include "about_window.h"
+#include "arrival_window.h"
+#include "collection_window.h"
 #include "company_window.h"
 #include "carriers_window.h"
 #include "categories_window.h"
@@ -71,6 +73,8 @@ void registerWindows()
     addChild<TFmDayIO>("Cwgl_gsrccwsz");
     addChild<TFmZjlz>("Cwgl_Gszjlz");
     addChild<TFmCwsz>("Cwgl_Gscwsz");
+    addChild<TFmDhqr>("Ywcl_Hdfkyfjs");
+    addChild<TFmWtjh>("Ywcl_Wtjhk");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

@@ -10,6 +10,7 @@ namespace LedgerCategory {
 inline const QString Freight = QStringLiteral("运费");
 inline const QString DriverFreight = QStringLiteral("司机运费");
 inline const QString OutsourcedFreight = QStringLiteral("外包运费");
+inline const QString GoodsPayment = QStringLiteral("代收货款");
 } // namespace LedgerCategory
 
 struct LedgerOwner

@@ -6,8 +6,13 @@
 // editor's question on closing, the question printing asks on a machine without a printer,
 // the backup's save dialog, the search window with two conditions, the vehicle management
 // window and the repair statistics with their chart, the dispatch window with a
-// shipment, a consignor's payments and the ledger query, each into <folder>/<name>.png.
+// shipment, the cash-on-delivery and goods-payment settlements, a consignor's payments and
+// the ledger query, each into <folder>/<name>.png.
 #include "application.h"
+#include "arrival_window.h"
+#include "collection_window.h"
+#include "delivery_settlement.h"
+#include "money.h"
 #include "communion.h"
 #include "company_window.h"
 #include "carriers_window.h"
@@ -288,6 +293,75 @@ bool shootDispatch(Database &db, const QString &folder)
     return shootChild<TFmFhgl>(folder, QStringLiteral("dispatch.png"));
 }
 
+// 货到付款运费结算 over three confirmed shipments: one all confirmed (red), one partly
+// (blue, its confirmed waybill green), one not yet.
+bool shootArrival(Database &db, const QString &folder)
+{
+    const QVariant driver = db.scalar(QStringLiteral("select DriverID from Info_Driver where DriverName = '王建军'"));
+    const QVariant customer = db.insertReturningId(
+        QStringLiteral("insert into Info_Customer (CustomerNo, CustomerName, ChargeType, SimpleCustomer, NowBalance) "
+                       "values ('K101', '广州华南服装厂', 0, '华南服装', 0)"),
+        {}, QStringLiteral("CustomerID"));
+    const QVariant office = db.scalar(QStringLiteral("select OwnID from Work_ChargeOwn where OwnName = '总公司'"));
+    const QDate today = db.serverNow().date();
+    int next = 301;
+    for (int s = 0; s < 3; ++s) {
+        const QVariant shipment = db.insertReturningId(
+            QStringLiteral("insert into Work_ConsignBill (BillCode, ConsignDate, DriverID, ShipChargeTotal, "
+                           "ShipChargeDriver, ProfitCoarse, ChargeHas, AffirmOK, SettleOK, Transfer) values (:code, :day, "
+                           ":driver, 2400, 1500, 900, 0, 1, 1, 0)"),
+            {{"code", QStringLiteral("FH000000%1").arg(31 + s)}, {"day", QDateTime(today.addDays(s - 6), QTime(8, 0))},
+             {"driver", driver}},
+            QStringLiteral("ConsignBillID"));
+        for (int w = 0; w < 3; ++w) {
+            const QVariant waybill = db.insertReturningId(
+                QStringLiteral("insert into Work_SubmitBill (BillCode, CustomerID, GoodsName, TotalCharge, BalanceType, "
+                               "OwnID, DeliveryOK, ReciveOK, ConsignBillID) values (:code, :customer, :goods, :total, "
+                               "'货到付款', :own, 0, 1, :shipment)"),
+                {{"code", QStringLiteral("TY00000%1").arg(next++)}, {"customer", customer},
+                 {"goods", QStringList{QStringLiteral("服装"), QStringLiteral("布料"), QStringLiteral("鞋帽")}[w]},
+                 {"total", 380.0 + 125.5 * w}, {"own", office}, {"shipment", shipment}},
+                QStringLiteral("SubmitBillID"));
+            if (s == 0 || (s == 1 && w == 0))
+                confirmArrival(db, {waybill.toInt(), Money::format(380.0 + 125.5 * w - (w == 1 ? 20 : 0)),
+                                    QStringLiteral("货到付款"), office, today, QStringLiteral("张三")});
+        }
+    }
+    TFmDhqr *window = OpenChildWindow<TFmDhqr>();
+    QApplication::processEvents();
+    window->shipments()->locate(QStringLiteral("BillCode"), QStringLiteral("FH00000032"));
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("arrival-settlement.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
+// 代结货款 over the same shipments with goods payments: the first all confirmed (red), the
+// second partly (blue, its confirmed waybill green), the third not yet.
+bool shootCollection(Database &db, const QString &folder)
+{
+    const QVariant office = db.scalar(QStringLiteral("select OwnID from Work_ChargeOwn where OwnName = '总公司'"));
+    db.execute(QStringLiteral("update Work_SubmitBill set GoodsValue = 1500 + 250 * (SubmitBillID % 3), GoodsValueOwnID = :o, "
+                              "SimpleCustomer = '华南服装' where BillCode like 'TY00000%' and ConsignBillID in (select "
+                              "ConsignBillID from Work_ConsignBill where BillCode like 'FH0000003%')"),
+               {{"o", office}});
+    const QDate today = db.serverNow().date();
+    for (const char *code : {"TY00000301", "TY00000302", "TY00000303", "TY00000304"}) {
+        const QVariant id = db.scalar(QStringLiteral("select SubmitBillID from Work_SubmitBill where BillCode = :c"),
+                                      {{"c", QString::fromLatin1(code)}});
+        confirmGoodsPayment(db, {id.toInt(), QStringLiteral("1500"), office, today, QStringLiteral("张三")});
+    }
+    TFmWtjh *window = OpenChildWindow<TFmWtjh>();
+    QApplication::processEvents();
+    window->shipments()->locate(QStringLiteral("BillCode"), QStringLiteral("FH00000032"));
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("goods-payment-collection.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 // Repairs of a fleet of fourteen vehicles over the last weeks, the first with its driver.
 void addVehicleRecords(Database &db)
 {
@@ -462,7 +536,7 @@ int main(int argc, char *argv[])
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
-                      shootDispatch(db, folder) && shootVehicleManagement(folder) && shootVehicleStatistics(folder) &&
-                      shootSettlement(db, folder);
+                      shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) &&
+                      shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder);
     return shot ? 0 : 1;
 }

@@ -1,0 +1,160 @@
+#include "arrival_window.h"
+#include "books_check.h"
+#include "child_window_host.h"
+#include "collection_window.h"
+#include "data_grid.h"
+#include "dataset.h"
+#include "scripted_prompts.h"
+#include "session.h"
+#include "test_database.h"
+#include "window_catalogue.h"
+#include "window_table.h"
+
+#include "test_main.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+// 货到付款运费结算 and 代结货款 as a clerk uses them: 结算 fills in the collection, 确认结算
+// books it once and turns the row green and read-only, and nothing else stores a row.
+class ArrivalWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    using Answer = PromptService::Answer;
+    TestDatabase m_test;
+    Database *db = nullptr;
+    std::unique_ptr<ChildWindowHost> m_host;
+    ScriptedPrompts *m_prompts = nullptr;
+    qint64 m_shipment = 0;
+
+    TFmDhqr *openWindow()
+    {
+        WindowCatalogue::open(QStringLiteral("Ywcl_Hdfkyfjs"), m_host->window());
+        ChildWindowHost::settle();
+        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
+        return sub ? qobject_cast<TFmDhqr *>(sub->widget()) : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw")), qPrintable(error));
+        db = &m_test.db();
+        m_host = std::make_unique<ChildWindowHost>(QSize(1100, 800));
+        registerWindows();
+    }
+
+    void init()
+    {
+        m_prompts = ScriptedPrompts::install();
+        session().CurrentActionAllowed = true;
+        session().CurrentOperatorName = QStringLiteral("张三");
+        for (const char *table : {"Work_SubmitBill", "Work_ConsignBill", "Finace_ChargeOwnItems", "Info_Customer"})
+            db->execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        const qint64 customer = db->insertReturningId("insert into Info_Customer (CustomerNo, CustomerName, ChargeType, "
+                                                      "SimpleCustomer, NowBalance) values ('C1', '宏远贸易', 0, '宏远', 0)",
+                                                      {}, "CustomerID");
+        m_shipment = db->insertReturningId("insert into Work_ConsignBill (BillCode, AffirmOK, SettleOK, ShipChargeTotal, "
+                                           "ProfitCoarse) values ('FH001', 1, 1, 1000, 400)",
+                                           {}, "ConsignBillID");
+        for (const char *code : {"TY001", "TY002"})
+            db->execute("insert into Work_SubmitBill (BillCode, CustomerID, BalanceType, TotalCharge, OwnID, DeliveryOK, "
+                        "ConsignBillID) values (:code, :c, '货到付款', 200, (select OwnID from Work_ChargeOwn where "
+                        "OwnName = '总公司'), 0, :s)",
+                        {{"code", QString::fromLatin1(code)}, {"c", customer}, {"s", m_shipment}});
+    }
+
+    void cleanup()
+    {
+        m_host->area()->closeAllSubWindows();
+        ChildWindowHost::settle();
+        QVERIFY(m_prompts->answers.isEmpty());
+        QVERIFY(!db->inTransaction());
+    }
+
+    void settleAndConfirm()
+    {
+        TFmDhqr *w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->shipments()->value("BillCode").toString(), QStringLiteral("FH001"));
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+        QVERIFY(w->settleButton()->isEnabled());
+        QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+        QVERIFY(w->waybills()->isEditing());
+        w->waybills()->setValue("SettleValue", 150.0);
+        // Moving on is storing: refused until confirmed.
+        QVERIFY(!w->waybills()->post());
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("请确认结算！"));
+
+        m_prompts->answers.enqueue(Answer::Yes);
+        QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeOwnItems where FinanceIn = 150 and SubmitBillCode = 'TY001'")
+                     .toInt(),
+                 1);
+        QCOMPARE(db->scalar("select ShipChargeTotal from Work_ConsignBill").toDouble(), 950.0);
+        QVERIFY(checkBooks(*db).isEmpty());
+        QCOMPARE(w->waybills()->value("BillCode").toString(), QStringLiteral("TY001"));
+        QCOMPARE(w->waybills()->value("AffirmOK").toInt(), 1);
+        QVERIFY(!w->settleButton()->isEnabled());
+        QVERIFY(!w->confirmButton()->isEnabled());
+        const int row = int(w->waybills()->position());
+        QCOMPARE(w->waybillGrid()->cellColors(row, 0).background, QColor(192, 220, 192));
+        // One of two confirmed: the shipment is blue.
+        QCOMPARE(w->shipmentGrid()->cellColors(0, 0).text, QColor(Qt::blue));
+    }
+
+    void searchBoxes()
+    {
+        TFmDhqr *w = openWindow();
+        QVERIFY(w);
+        w->waybillSearch()->setText(QStringLiteral("TY9' or '1'='1"));
+        w->findWaybill();
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("无此托运单！"));
+        w->shipmentSearch()->setText(QStringLiteral("%"));
+        w->filterShipments();
+        QVERIFY(w->shipments()->isEmpty());
+        w->shipmentSearch()->setText(QStringLiteral("H00"));
+        w->filterShipments();
+        QCOMPARE(w->shipments()->value("BillCode").toString(), QStringLiteral("FH001"));
+        w->waybillSearch()->setText(QStringLiteral("TY002"));
+        w->findWaybill();
+        QCOMPARE(w->waybills()->value("BillCode").toString(), QStringLiteral("TY002"));
+    }
+    void goodsPaymentSettleAndConfirm()
+    {
+        db->execute("update Work_SubmitBill set GoodsValue = 500, GoodsValueOwnID = OwnID");
+        WindowCatalogue::open(QStringLiteral("Ywcl_Wtjhk"), m_host->window());
+        ChildWindowHost::settle();
+        auto *w = qobject_cast<TFmWtjh *>(m_host->area()->activeSubWindow()->widget());
+        QVERIFY(w);
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY002")));
+        QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+        QCOMPARE(w->waybills()->value("GoodsValueHave").toDouble(), 500.0);
+        w->waybills()->setValue("GoodsValueHave", 480.0);
+        m_prompts->answers.enqueue(Answer::Yes);
+        QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeOwnItems where FinanceIn = 480 and IOType = '代收货款' "
+                            "and SubmitBillCode = 'TY002'")
+                     .toInt(),
+                 1);
+        QCOMPARE(w->waybills()->value("GoodsValueAffirmOK").toInt(), 1);
+        QVERIFY(!w->confirmButton()->isEnabled());
+        QCOMPARE(w->waybillGrid()->cellColors(int(w->waybills()->position()), 0).background, QColor(192, 220, 192));
+        // An unconfirmed shipment's goods payments wait for its confirmation.
+        db->execute("update Work_ConsignBill set AffirmOK = 0");
+        w->shipments()->requery();
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+        QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("该发货单还未确认发货！"));
+        QVERIFY(!w->waybills()->isEditing());
+    }
+};
+
+FREIGHT_TEST_MAIN(ArrivalWindowTest)
+#include "test_arrival_window.moc"
