@@ -151,7 +151,7 @@ private:
         QList<QProcess *> workers;
         for (int i = 0; i < 2; ++i) {
             auto *p = new QProcess(this);
-            p->start(SETTLEMENT_WORKER, QStringList{command, kind, s.file, s.host, QString::number(s.port), s.database,
+            p->start(DELIVERY_WORKER, QStringList{command, kind, s.file, s.host, QString::number(s.port), s.database,
                                                     s.user, QString::number(own)} +
                                             ids);
             if (!p->waitForReadyRead(30000) || p->readLine().trimmed() != "ready")
