@@ -68,14 +68,14 @@ QList<VehicleTotalBar> chartBars(const QList<VehicleTotalBar> &totals, int shown
     return sorted;
 }
 
-TFormVehicleStatistics::TFormVehicleStatistics(const Spec &spec, QWidget *parent)
-    : TFormBaseChild(parent), m_spec(spec), m_toolBar(new QToolBar), m_from(new QDateEdit), m_to(new QDateEdit),
+TFormVehicleStatistics::TFormVehicleStatistics(const Definition &definition, QWidget *parent)
+    : TFormBaseChild(parent), m_definition(definition), m_toolBar(new QToolBar), m_from(new QDateEdit), m_to(new QDateEdit),
       m_count(new QPushButton(QStringLiteral("统计"))), m_totalsData(new DataSet(DMVehicle().database(), this)),
       m_detailData(new DataSet(DMVehicle().database(), this)), m_allData(new DataSet(DMVehicle().database(), this)),
       m_chartView(new QChartView)
 {
-    setObjectName(spec.objectName);
-    setWindowTitle(spec.caption);
+    setObjectName(definition.objectName);
+    setWindowTitle(definition.caption);
     for (DataSet *data : {m_totalsData, m_detailData, m_allData})
         data->setReadOnly(true);
     buildToolBar();
@@ -84,11 +84,11 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Spec &spec, QWidget *parent
 
     open(false);
     QList<GridColumn> totals{text(QStringLiteral("vehiclecode"), QStringLiteral("车牌号"))};
-    for (const Amount &amount : spec.amounts)
+    for (const Amount &amount : definition.amounts)
         totals << money(amount.alias, amount.title);
     m_totals = makeGrid(m_totalsData, totals, QStringLiteral("DBGrid1"));
-    m_detail = makeGrid(m_detailData, spec.detailColumns, QStringLiteral("DBGrid2"));
-    m_all = makeGrid(m_allData, spec.allColumns, QStringLiteral("DBGrid3"));
+    m_detail = makeGrid(m_detailData, definition.detailColumns, QStringLiteral("DBGrid2"));
+    m_all = makeGrid(m_allData, definition.allColumns, QStringLiteral("DBGrid3"));
 
     m_chartView->setObjectName(QStringLiteral("Chart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
@@ -111,10 +111,10 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Spec &spec, QWidget *parent
     m_allPrinter = new GridPrinter(m_all, this);
     for (GridPrinter *printer : {m_totalsPrinter, m_allPrinter}) {
         printer->setMargins(QMarginsF(0.2, 0.2, 0.2, 0.2));
-        printer->setHeaderLeftText(spec.printCaption);
+        printer->setHeaderLeftText(definition.printCaption);
     }
     m_totalsPrinter->extraPage = [this](QPainter &painter, const QRectF &page) { paintChart(painter, page); };
-    if (spec.allFitToTexts)
+    if (definition.allFitToTexts)
         m_allPrinter->setOptions(GridPrinter::OptimalColumnWidths);
     setInitialSize(QSize(820, 620));
 }
@@ -150,7 +150,7 @@ QWidget *TFormVehicleStatistics::buildConditions()
     m_from->setDate(today.addDays(-30));
     m_to->setDate(today);
     m_count->setObjectName(QStringLiteral("BtnCount"));
-    row->addWidget(new QLabel(m_spec.dateLabel));
+    row->addWidget(new QLabel(m_definition.dateLabel));
     row->addWidget(m_from);
     row->addWidget(new QLabel(QStringLiteral("-")));
     row->addWidget(m_to);
@@ -174,7 +174,7 @@ DataGrid *TFormVehicleStatistics::makeGrid(DataSet *data, const QList<GridColumn
 // Without a range every record counts, as on opening.
 void TFormVehicleStatistics::open(bool inRange)
 {
-    const Spec &s = m_spec;
+    const Definition &s = m_definition;
     const QString range = inRange ? QStringLiteral(" and %1 >= :fromDay and %1 < :dayAfterTo").arg(s.dateColumn)
                                   : QString();
     QStringList sums;
@@ -222,7 +222,7 @@ void TFormVehicleStatistics::updateChart()
     for (qsizetype row = 0; row < m_totalsData->rowCount(); ++row) {
         const qsizetype store = m_totalsData->storeRowAt(row);
         VehicleTotalBar bar{m_totalsData->storeValue(store, QStringLiteral("vehiclecode")).toString(), {}};
-        for (const Amount &amount : std::as_const(m_spec.amounts))
+        for (const Amount &amount : std::as_const(m_definition.amounts))
             bar.values << m_totalsData->storeValue(store, amount.alias).toDouble();
         totals << bar;
     }
@@ -230,7 +230,7 @@ void TFormVehicleStatistics::updateChart()
 
     // A chart of its own each time: axes of the last one would linger in the view.
     auto *chart = new QChart;
-    chart->legend()->setVisible(m_spec.amounts.size() > 1);
+    chart->legend()->setVisible(m_definition.amounts.size() > 1);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     // The largest at the top: a horizontal series draws its first category at the bottom.
@@ -238,8 +238,8 @@ void TFormVehicleStatistics::updateChart()
     for (auto it = m_bars.crbegin(); it != m_bars.crend(); ++it)
         labels << it->label;
     auto *series = new QHorizontalBarSeries;
-    for (qsizetype v = 0; v < m_spec.amounts.size(); ++v) {
-        auto *set = new QBarSet(m_spec.amounts[v].title);
+    for (qsizetype v = 0; v < m_definition.amounts.size(); ++v) {
+        auto *set = new QBarSet(m_definition.amounts[v].title);
         for (auto it = m_bars.crbegin(); it != m_bars.crend(); ++it)
             *set << it->values.value(v);
         series->append(set);
@@ -266,7 +266,7 @@ void TFormVehicleStatistics::updateChart()
 
 QString TFormVehicleStatistics::rangeLine() const
 {
-    return m_spec.dateLabel + QStringLiteral("：") + m_from->date().toString(DateFormat) + QStringLiteral(" 至 ") +
+    return m_definition.dateLabel + QStringLiteral("：") + m_from->date().toString(DateFormat) + QStringLiteral(" 至 ") +
            m_to->date().toString(DateFormat);
 }
 

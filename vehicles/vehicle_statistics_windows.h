@@ -39,7 +39,7 @@ public:
         QString alias;  // of the totals
         QString title;
     };
-    struct Spec
+    struct Definition
     {
         QString objectName;
         QString caption;
@@ -76,7 +76,7 @@ public:
     void count();
 
 protected:
-    TFormVehicleStatistics(const Spec &spec, QWidget *parent);
+    TFormVehicleStatistics(const Definition &definition, QWidget *parent);
 
 private:
     void buildToolBar();
@@ -89,7 +89,7 @@ private:
     void paintChart(QPainter &painter, const QRectF &page);
     QString rangeLine() const;
 
-    Spec m_spec;
+    Definition m_definition;
     QToolBar *m_toolBar;
     QDateEdit *m_from;
     QDateEdit *m_to;
