@@ -1,6 +1,13 @@
 #include "books_check.h"
 
+#include "ledger_posting.h"
 #include "money.h"
+#include "workstation_session.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <functional>
 
 namespace {
 
@@ -65,4 +72,279 @@ QList<BooksDiscrepancy> checkBooks(Database &db)
     for (const Account &a : accounts())
         checkAccount(db, a, found);
     return found;
+}
+
+namespace {
+
+const QString DriverOwner = QStringLiteral("司机");
+
+// How many times each booking occurs, by a key of its identifying values.
+using Tally = QHash<QString, int>;
+
+QString cents(const QVariant &amount) { return QString::number(qRound64(Money::round(amount.toDouble()) * 100)); }
+
+QString dayOf(const QVariant &date) { return date.toDateTime().date().toString(Qt::ISODate); }
+
+QString keyOf(const QStringList &parts) { return parts.join(u'\x1f'); }
+
+// A ledger row's amount: what came in, or what went out.
+QString ledgerAmount(const SqlRecord &r)
+{
+    return cents(r.value("IO").toString() == QStringLiteral("收") ? r.value("FinanceIn") : r.value("FinanceOut"));
+}
+
+void report(QList<BooksDiscrepancy> &found, const QString &party, const QString &rule, int booked, int expected)
+{
+    found << BooksDiscrepancy{party, double(booked), double(expected), double(booked - expected), rule};
+}
+
+// Each confirmed transfer books exactly one expense of the paying and one income of the
+// receiving owner, "内部转帐", with the owner's name before it as the remark.
+void checkTransfers(Database &db, QList<BooksDiscrepancy> &found)
+{
+    const QString transfer = QStringLiteral("内部转帐");
+    Tally expected;
+    QHash<QString, QString> flowOf;
+    for (const SqlRecord &r : db.rows("select FlowID, FromOwnID, ToOwnID, FinanceDate, ChargeFlow from Finace_ChargeOwnFlow "
+                                      "where AffirmOK = 1")) {
+        for (const auto &[owner, io] : {std::pair{"FromOwnID", "支"}, std::pair{"ToOwnID", "收"}}) {
+            const QString key = keyOf({r.value(owner).toString(), QString::fromUtf8(io), dayOf(r.value("FinanceDate")),
+                                       cents(r.value("ChargeFlow"))});
+            ++expected[key];
+            flowOf.insert(key, r.value("FlowID").toString());
+        }
+    }
+    Tally booked;
+    for (const SqlRecord &r : db.rows("select OwnID, OwnName, IO, FinanceDate, FinanceIn, FinanceOut, Remark "
+                                      "from Finace_ChargeOwnItems where IOType = :t",
+                                      {{"t", transfer}}))
+        if (r.value("Remark").toString() == r.value("OwnName").toString() + transfer)
+            ++booked[keyOf({r.value("OwnID").toString(), r.value("IO").toString(), dayOf(r.value("FinanceDate")),
+                            ledgerAmount(r)})];
+    QSet<QString> keys(expected.keyBegin(), expected.keyEnd());
+    keys.unite(QSet<QString>(booked.keyBegin(), booked.keyEnd()));
+    for (const QString &key : keys)
+        if (booked.value(key) != expected.value(key)) {
+            const QStringList parts = key.split(u'\x1f');
+            const QString flow = flowOf.contains(key) ? QStringLiteral("转帐 FlowID %1").arg(flowOf.value(key))
+                                                      : QStringLiteral("转帐（无确认的转帐记录）");
+            report(found, QStringLiteral("%1 机构 %2 %3 %4 %5元").arg(flow, parts[0], parts[1], parts[2], QString::number(parts[3].toLongLong() / 100.0, 'f', 2)),
+                   QStringLiteral("确认的转帐各有一笔转出和一笔转入"), booked.value(key), expected.value(key));
+        }
+}
+
+// Confirmed records whose amount is not 0 each have their ledger row (other commands may
+// book rows alike, so the rows are at least as many).
+void checkRecordsBooked(Database &db, QList<BooksDiscrepancy> &found, const QString &what, const QString &sourceSql,
+                        const std::function<QString(const SqlRecord &)> &sourceKey, const QString &ledgerSql,
+                        const std::function<QString(const SqlRecord &)> &ledgerKey)
+{
+    Tally expected;
+    QHash<QString, QString> idOf;
+    for (const SqlRecord &r : db.rows(sourceSql)) {
+        const QString key = sourceKey(r);
+        if (key.isEmpty())
+            continue;
+        ++expected[key];
+        idOf.insert(key, r.value(0).toString());
+    }
+    if (expected.isEmpty())
+        return;
+    Tally booked;
+    for (const SqlRecord &r : db.rows(ledgerSql))
+        ++booked[ledgerKey(r)];
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (booked.value(it.key()) < it.value())
+            report(found, QStringLiteral("%1 ID %2").arg(what, idOf.value(it.key())),
+                   QStringLiteral("确认的记录有其收支流水"), booked.value(it.key()), it.value());
+}
+
+void checkDailyEntries(Database &db, QList<BooksDiscrepancy> &found)
+{
+    checkRecordsBooked(
+        db, found, QStringLiteral("日常收支"),
+        "select DayIOID, OwnID, IO, IOType, FinanceDate, Finance, Remark from finace_dayIO where AffirmOK = 1",
+        [](const SqlRecord &r) {
+            const QString amount = cents(r.value("Finance"));
+            return amount == u"0" ? QString()
+                                  : keyOf({r.value("OwnID").toString(), r.value("IO").toString(), r.value("IOType").toString(),
+                                           dayOf(r.value("FinanceDate")), amount, r.value("Remark").toString()});
+        },
+        "select OwnID, IO, IOType, FinanceDate, FinanceIn, FinanceOut, Remark from Finace_ChargeOwnItems",
+        [](const SqlRecord &r) {
+            return keyOf({r.value("OwnID").toString(), r.value("IO").toString(), r.value("IOType").toString(),
+                          dayOf(r.value("FinanceDate")), ledgerAmount(r), r.value("Remark").toString()});
+        });
+}
+
+// The vehicle records' ledger rows: the head office's, remark the plate and the kind's text.
+struct VehicleCost
+{
+    const char *what;
+    const char *table;
+    const char *key;
+    const char *flag;
+    const char *amount;
+    bool income;
+    const char *remark;
+    const char *ioType; // null: the record's own category
+};
+
+void checkVehicleCosts(Database &db, QList<BooksDiscrepancy> &found)
+{
+    static const VehicleCost costs[] = {
+        {"车辆投保", "Veh_InsureRecord", "RecordID", "AffirmOK", "InsureCharge", false, "支付保险费用", "车辆投保费"},
+        {"车辆年审", "Veh_AuditRecord", "AuditdID", "AffirmOK", "AuditCharge", false, "支付年审费用", "车辆年审费"},
+        {"车辆事故", "Veh_AccidentRecord", "AccidentID", "AffirmOK", "AccidentCharge", false, "车辆事故费", "车辆事故费"},
+        {"车辆事故", "Veh_AccidentRecord", "AccidentID", "AffirmOK", "InsureCharge", true, "保险赔偿费", "保险赔偿费"},
+        {"车辆维修", "Veh_MainTainRecord", "MaintainID", "AffirmOK", "MaintainCharge", false, "支付维修费用", "车辆维修费"},
+        {"车辆日常支出", "Veh_DayOut", "DayOutID", "AffirmOk", "Finance", false, "日常开支", nullptr},
+    };
+    for (const VehicleCost &c : costs) {
+        const QString category = c.ioType ? QStringLiteral("'%1'").arg(QString::fromUtf8(c.ioType)) : QStringLiteral("IOType");
+        const QString io = QString::fromUtf8(c.income ? "收" : "支");
+        checkRecordsBooked(
+            db, found, QString::fromUtf8(c.what),
+            QStringLiteral("select %1, %2 as Amount, VehicleCode, %3 as Category from %4 where %5 = 1")
+                .arg(QString::fromLatin1(c.key), QString::fromLatin1(c.amount), category, QString::fromLatin1(c.table),
+                     QString::fromLatin1(c.flag)),
+            [&](const SqlRecord &r) {
+                const QString amount = cents(r.value("Amount"));
+                return amount == u"0" ? QString()
+                                      : keyOf({io, r.value("Category").toString(), amount,
+                                               r.value("VehicleCode").toString() + QString::fromUtf8(c.remark)});
+            },
+            "select IO, IOType, FinanceIn, FinanceOut, Remark from Finace_ChargeOwnItems",
+            [](const SqlRecord &r) {
+                return keyOf({r.value("IO").toString(), r.value("IOType").toString(), ledgerAmount(r), r.value("Remark").toString()});
+            });
+    }
+}
+
+// What one waybill's confirmation books, and what was found booked for it.
+struct WaybillBooking
+{
+    QString rule;
+    // The waybills the rule applies to, with what each should have booked: BillCode, Amount.
+    QString waybills;
+    // The bookings of the kind, with the waybill they belong to: Code, Amount (with the
+    // waybill's code known, the remark tells which command booked them).
+    QString bookings;
+    std::function<bool(const SqlRecord &booking, const QString &code)> belongs;
+};
+
+void checkWaybillBookings(Database &db, QList<BooksDiscrepancy> &found, const WaybillBooking &b)
+{
+    QHash<QString, QString> expected; // code → amount in cents
+    SqlParams params;
+    if (b.waybills.contains(QStringLiteral(":driver")))
+        params.insert(QStringLiteral("driver"), DriverOwner);
+    for (const SqlRecord &r : db.rows(b.waybills, params))
+        expected.insert(r.value("BillCode").toString(), cents(r.value("Amount")));
+    QHash<QString, QStringList> booked;
+    for (const SqlRecord &r : db.rows(b.bookings)) {
+        const QString code = r.value("Code").toString();
+        if (b.belongs(r, code))
+            booked[code] << cents(r.value("Amount"));
+    }
+    QSet<QString> codes(expected.keyBegin(), expected.keyEnd());
+    codes.unite(QSet<QString>(booked.keyBegin(), booked.keyEnd()));
+    for (const QString &code : codes) {
+        const QStringList amounts = booked.value(code);
+        const bool ok = expected.contains(code) ? amounts == QStringList{expected.value(code)} : amounts.isEmpty();
+        if (ok)
+            continue;
+        double sum = 0;
+        for (const QString &a : amounts)
+            sum += a.toLongLong() / 100.0;
+        const double should = expected.contains(code) ? expected.value(code).toLongLong() / 100.0 : 0;
+        found << BooksDiscrepancy{QStringLiteral("托运单 %1").arg(code), Money::round(sum), should,
+                                  Money::round(sum - should),
+                                  QStringLiteral("%1（%2笔，应为%3笔）").arg(b.rule).arg(amounts.size()).arg(expected.contains(code) ? 1 : 0)};
+    }
+}
+
+void checkWaybills(Database &db, QList<BooksDiscrepancy> &found)
+{
+    const QString ownerName = QStringLiteral("(select OwnName from Work_ChargeOwn o where o.OwnID = sb.%1)");
+    const QString arrived = QStringLiteral("select BillCode, SettleValue as Amount from Work_SubmitBill sb where AffirmOK = 1 "
+                                           "and BalanceType = '%1' and ") + ownerName.arg("OwnID");
+    const QString ledgerRows = QStringLiteral("select SubmitBillCode as Code, FinanceIn as Amount, FinanceOut, IO, IOType, Remark "
+                                              "from Finace_ChargeOwnItems where SubmitBillCode is not null");
+    const QString driverRows = QStringLiteral("select SubmitBillCode as Code, ChargeToDriver as Amount, Remark "
+                                              "from Finace_ChargeDriver where SubmitBillCode is not null");
+    const auto remarkIs = [](const char *suffix) {
+        return [suffix](const SqlRecord &r, const QString &code) { return r.value("Remark").toString() == code + QString::fromUtf8(suffix); };
+    };
+    checkWaybillBookings(db, found, {QStringLiteral("货到付款的运费记入收支流水"),
+                                     arrived.arg(QStringLiteral("货到付款")) + " <> :driver", ledgerRows, remarkIs("货到付款")});
+    checkWaybillBookings(db, found, {QStringLiteral("货到付款改为已付的运费记入收支流水"),
+                                     arrived.arg(QStringLiteral("已付")) + " <> :driver", ledgerRows, remarkIs("已付")});
+    checkWaybillBookings(db, found,
+                         {QStringLiteral("司机收取的货到付款运费记入司机帐"), arrived.arg(QStringLiteral("货到付款")) + " = :driver",
+                          driverRows, [](const SqlRecord &r, const QString &) {
+                              return r.value("Remark").toString().endsWith(QStringLiteral("   货到付款"));
+                          }});
+    const QString collected = QStringLiteral("select BillCode, GoodsValueHave as Amount from Work_SubmitBill sb "
+                                             "where GoodsValueAffirmOK = 1 and coalesce(GoodsValueHave, 0) <> 0 and ") +
+                              ownerName.arg("GoodsValueOwnID");
+    checkWaybillBookings(db, found, {QStringLiteral("代结货款记入收支流水"), collected + " <> :driver", ledgerRows,
+                                     [](const SqlRecord &r, const QString &code) {
+                                         return r.value("IO").toString() == QStringLiteral("收") &&
+                                                r.value("Remark").toString() == code + QStringLiteral("代结货额（实结）");
+                                     }});
+    checkWaybillBookings(db, found, {QStringLiteral("司机收取的代结货款记入司机帐"), collected + " = :driver", driverRows,
+                                     [](const SqlRecord &r, const QString &code) {
+                                         return r.value("Remark").toString().endsWith(code + QStringLiteral("代结货额（实结）"));
+                                     }});
+    checkWaybillBookings(db, found,
+                         {QStringLiteral("支付托运人的代结货款记入收支流水"),
+                          "select BillCode, GoodsValueHave as Amount from Work_SubmitBill sb where GoodsValueCompanyOK = 1",
+                          "select SubmitBillCode as Code, FinanceOut as Amount, IO, IOType from Finace_ChargeOwnItems "
+                          "where SubmitBillCode is not null",
+                          [](const SqlRecord &r, const QString &) {
+                              return r.value("IO").toString() == QStringLiteral("支") &&
+                                     r.value("IOType").toString() == LedgerCategory::GoodsPayment;
+                          }});
+}
+
+// Waybills are on a stored shipment, unshipped, or loaded by a workstation that still runs.
+void checkLoading(Database &db, QList<BooksDiscrepancy> &found)
+{
+    for (const SqlRecord &r : db.rows("select BillCode, ConsignBillID from Work_SubmitBill sb where ConsignBillID is not null "
+                                      "and ConsignBillID <> -1 and not exists (select 1 from Work_ConsignBill cb "
+                                      "where cb.ConsignBillID = sb.ConsignBillID)"))
+        report(found, QStringLiteral("托运单 %1（发货单 ID %2）").arg(r.value(0).toString(), r.value(1).toString()),
+               QStringLiteral("托运单所在的发货单存在"), 0, 1);
+    // Tentatively loaded: on a shipment being created, or left half-way by a cancelled move.
+    for (const SqlRecord &r : db.rows("select LoadSessionID, count(*) from Work_SubmitBill where ConsignBillID = -1 "
+                                      "or (DeliveryOK = 0 and ConsignBillID is null) group by LoadSessionID")) {
+        const QVariant session = r.value(0);
+        if (!session.isNull() && WorkstationSession::isAlive(db, session.toInt()))
+            continue;
+        report(found, QStringLiteral("工作站会话 %1").arg(session.isNull() ? QStringLiteral("（空）") : session.toString()),
+               QStringLiteral("已结束的工作站没有留下装车未保存的托运单"), r.value(1).toInt(), 0);
+    }
+}
+
+} // namespace
+
+QList<BooksDiscrepancy> checkAllBooks(Database &db)
+{
+    QList<BooksDiscrepancy> found = checkBooks(db);
+    checkTransfers(db, found);
+    checkDailyEntries(db, found);
+    checkVehicleCosts(db, found);
+    checkWaybills(db, found);
+    checkLoading(db, found);
+    return found;
+}
+
+QString describe(const BooksDiscrepancy &d)
+{
+    const auto amount = [](double v) { return QString::number(v, 'f', 2); };
+    if (d.rule.isEmpty())
+        return QStringLiteral("%1：余额 %2，明细合计 %3，差额 %4").arg(d.party, amount(d.stored), amount(d.entries), amount(d.difference));
+    return QStringLiteral("%1：%2 — 记帐 %3，应为 %4，差额 %5")
+        .arg(d.party, d.rule, amount(d.stored), amount(d.entries), amount(d.difference));
 }

@@ -251,6 +251,10 @@ QVariant convert(const QVariant &value, FieldType type)
         return {};
     switch (type) {
     case FieldType::Integer:
+        // A column typed by its first value (an expression) may hold fractions further down:
+        // they are kept, not made whole.
+        if (value.typeId() == QMetaType::Double && value.toDouble() != std::trunc(value.toDouble()))
+            return value;
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::QString) {
             bool exact = false;
             const qint64 whole = value.toString().toLongLong(&exact);

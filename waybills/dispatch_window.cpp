@@ -667,24 +667,8 @@ bool TFmFhgl::refusedBeforeSave()
 // shipment its waybills, or for a stored one what the driver has received.
 bool TFmFhgl::storeShipment()
 {
-    DataSet *bills = shipments();
-    const bool created = bills->state() == DataSet::State::Insert;
-    if (created)
-        bills->setValue(QStringLiteral("ChargeHas"), amount("ChargeToDriver"));
-    const int loaded = int(m_loaded->rowCount());
-    const double prepaymentChange = amount("ChargeToDriver") - m_storedPrepayment;
-    TransactionScope scope(*bills->database());
-    if (m_loaded->isEditing() && !m_loaded->post())
-        return false;
-    if (!bills->post())
-        return false;
-    const int key = bills->value(QStringLiteral("ConsignBillID")).toInt();
-    if (created)
-        m_loading->attachTo(key, loaded);
-    else
-        ShipmentLoading::addToChargeHas(*bills->database(), key, prepaymentChange);
-    scope.commit();
-    return true;
+    return m_loading->save(*shipments(), int(m_loaded->rowCount()), amount("ChargeToDriver") - m_storedPrepayment,
+                           [this] { return !m_loaded->isEditing() || m_loaded->post(); });
 }
 
 TFormMaintenance::SaveResult TFmFhgl::saveRecord()

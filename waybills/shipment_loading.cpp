@@ -1,6 +1,7 @@
 #include "shipment_loading.h"
 
 #include "database.h"
+#include "dataset.h"
 #include "money.h"
 #include "workstation_session.h"
 
@@ -154,4 +155,23 @@ void ShipmentLoading::addToChargeHas(Database &db, int shipmentId, double delta)
         return;
     db.execute(QStringLiteral("update Work_ConsignBill set ChargeHas = coalesce(ChargeHas, 0) + :d where ConsignBillID = :id"),
                {{"d", cents}, {"id", shipmentId}});
+}
+
+bool ShipmentLoading::save(DataSet &shipments, int loaded, double prepaymentChange, const std::function<bool()> &first)
+{
+    const bool created = shipments.state() == DataSet::State::Insert;
+    if (created)
+        shipments.setValue(QStringLiteral("ChargeHas"), shipments.value(QStringLiteral("ChargeToDriver")).toDouble());
+    TransactionScope scope(m_db);
+    if (first && !first())
+        return false;
+    if (!shipments.post())
+        return false;
+    const int key = shipments.value(QStringLiteral("ConsignBillID")).toInt();
+    if (created)
+        attachTo(key, loaded);
+    else
+        addToChargeHas(m_db, key, prepaymentChange);
+    scope.commit();
+    return true;
 }

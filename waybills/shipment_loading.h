@@ -2,9 +2,11 @@
 
 #include <QList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class Database;
+class DataSet;
 
 // What one waybill adds to its shipment's totals.
 struct WaybillFigures
@@ -68,6 +70,13 @@ public:
     // Saving a new shipment, inside the caller's transaction: its waybills are put on the
     // shipment stored as `newShipmentId`; throws DbError unless exactly `expected` were.
     void attachTo(int newShipmentId, int expected);
+    // Stores the shipment being edited in `shipments` in one short transaction: a new one
+    // with the `loaded` waybills this loading put on it (what the driver has received starts
+    // at the prepayment), a stored one with what he has received changed by
+    // `prepaymentChange`. `first` runs first inside the transaction (a pending edit of the
+    // loaded list); false from it or from the store refuses, a failure throws DbError, and
+    // nothing is stored then.
+    bool save(DataSet &shipments, int loaded, double prepaymentChange, const std::function<bool()> &first = {});
     // After saving: what is loaded stays loaded.
     void forgetMoves() { m_log.clear(); }
 

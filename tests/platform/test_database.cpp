@@ -108,6 +108,20 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, db->execute("insert into P (Name) values (:missing)"));
     }
 
+    // An expression column has no declared type; a whole first value must not make the
+    // fractions of the later rows whole.
+    void expressionColumnsKeepFractionsAfterAWholeFirstValue()
+    {
+        db->execute("create table E (K integer, Amount " + db->dialect().floatType() + ")");
+        db->execute("insert into E (K, Amount) values (1, null), (2, -6.42), (3, 0.125)");
+        const auto rows = db->rows("select K, coalesce(Amount, 0) as A from E order by K");
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].value("A").toDouble(), 0.0);
+        QCOMPARE(rows[1].value("A").toDouble(), -6.42);
+        QCOMPARE(rows[2].value("A").toDouble(), 0.125);
+        db->execute("drop table E");
+    }
+
     void errorsCarryTheServerMessage()
     {
         try {

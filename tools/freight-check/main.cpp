@@ -1,0 +1,89 @@
+// Checks the books of a database and prints every discrepancy; exit status 0 only when
+// everything holds to the cent, 1 when something does not, 2 when the database cannot be
+// checked. Without arguments it checks the program's database (its settings file);
+//   freight-check --sqlite FILE
+//   freight-check --postgresql postgresql://USER@HOST:PORT/NAME   (password: PGPASSWORD)
+// check another. Nothing is written: the connection is made read-only first.
+#include "books_check.h"
+#include "connection.h"
+#include "db_error.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+#include <cstdio>
+
+namespace {
+
+void print(FILE *to, const QString &line) { std::fprintf(to, "%s\n", line.toUtf8().constData()); }
+
+std::optional<ConnectionSettings> settingsFrom(const QStringList &args)
+{
+    if (args.size() == 1) {
+        QSettings file(TFmConnection::settingsFile(), QSettings::IniFormat);
+        return TFmConnection::readSettings(file);
+    }
+    if (args.size() != 3)
+        return std::nullopt;
+    ConnectionSettings s;
+    if (args[1] == u"--sqlite") {
+        s.kind = SqlDialect::Kind::SQLite;
+        s.file = args[2];
+        return s;
+    }
+    const QUrl url(args[2]);
+    if (args[1] != u"--postgresql" || !url.isValid() || (url.scheme() != u"postgresql" && url.scheme() != u"postgres"))
+        return std::nullopt;
+    s.kind = SqlDialect::Kind::PostgreSQL;
+    s.host = url.host();
+    s.port = url.port(5432);
+    s.database = url.path().mid(1);
+    s.user = url.userName();
+    s.password = qEnvironmentVariable("PGPASSWORD");
+    return s;
+}
+
+void makeReadOnly(Database &db)
+{
+    if (db.kind() == SqlDialect::Kind::SQLite)
+        db.execute(QStringLiteral("pragma query_only = on"));
+    else
+        db.execute(QStringLiteral("set session characteristics as transaction read only"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::optional<ConnectionSettings> settings;
+    try {
+        settings = settingsFrom(app.arguments());
+    } catch (const DbError &e) {
+        print(stderr, e.message());
+        return 2;
+    }
+    if (!settings) {
+        print(stderr, QStringLiteral("用法：freight-check [--sqlite 文件 | --postgresql postgresql://用户@主机:端口/数据库]"));
+        return 2;
+    }
+    if (settings->kind == SqlDialect::Kind::SQLite && !QFileInfo(settings->file).isFile()) {
+        print(stderr, QStringLiteral("数据库文件不存在：%1").arg(settings->file));
+        return 2;
+    }
+    try {
+        Database db;
+        db.open(*settings);
+        makeReadOnly(db);
+        const QList<BooksDiscrepancy> found = checkAllBooks(db);
+        for (const BooksDiscrepancy &d : found)
+            print(stdout, describe(d));
+        print(found.isEmpty() ? stdout : stderr, found.isEmpty() ? QStringLiteral("帐目相符。")
+                                                                 : QStringLiteral("发现%1处不符。").arg(found.size()));
+        return found.isEmpty() ? 0 : 1;
+    } catch (const DbError &e) {
+        print(stderr, QStringLiteral("无法检查数据库：%1").arg(e.message()));
+        return 2;
+    }
+}
