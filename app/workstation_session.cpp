@@ -31,6 +31,8 @@ WorkstationSession &WorkstationSession::of(Database &db)
         QStringLiteral("SessionID"));
     auto *created = new WorkstationSession(db, int(id));
     created->hold(db);
+    // The server dropped the advisory lock with the old connection.
+    QObject::connect(&db, &Database::reconnected, created, [created, &db] { created->hold(db); });
     return *created;
 }
 

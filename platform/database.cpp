@@ -9,6 +9,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+Q_LOGGING_CATEGORY(lcDatabase, "freight.database")
+
 namespace {
 Database *g_shared = nullptr;
 QAtomicInt g_connectionCounter;
@@ -81,10 +83,29 @@ void Database::open(const ConnectionSettings &s)
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
         m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "conn*"));
-        execute(QStringLiteral("SET client_min_messages TO warning"));
-        execute(QStringLiteral("select set_config('lock_timeout', :ms, false)"),
-                {{QStringLiteral("ms"), QString::number(s.lockWaitMs)}});
+        m_lockWaitMs = s.lockWaitMs;
+        setUpServerSession();
     }
+}
+
+void Database::setUpServerSession()
+{
+    execute(QStringLiteral("SET client_min_messages TO warning"));
+    execute(QStringLiteral("select set_config('lock_timeout', :ms, false)"),
+            {{QStringLiteral("ms"), QString::number(m_lockWaitMs)}});
+}
+
+// A connection the server or the network dropped is made again before the next statement
+// outside a transaction; one dropped inside a transaction fails it, and the statement
+// after its rollback reconnects.
+void Database::reconnectIfLost()
+{
+    if (m_transaction.open || !m_backend->reconnectIfLost())
+        return;
+    qCWarning(lcDatabase) << "the connection to the database was lost and has been made again";
+    m_tableInfo.clear();
+    setUpServerSession();
+    emit reconnected();
 }
 
 void Database::close()
@@ -120,12 +141,16 @@ static void requireOpen(const std::unique_ptr<Database::Backend> &backend)
 template <typename Run> auto Database::guarded(bool write, Run run)
 {
     requireOpen(m_backend);
+    reconnectIfLost();
     refuseInFailedTransaction();
     if (write)
         prepareWrite();
     try {
-        if (write && m_failAtWrite > 0 && --m_failAtWrite == 0)
-            throw DbError(QStringLiteral("Injected failure of a write."));
+        if (write && m_failAtWrite > 0 && --m_failAtWrite == 0) {
+            if (!m_interruption)
+                throw DbError(QStringLiteral("Injected failure of a write."));
+            std::exchange(m_interruption, {})();
+        }
         return run();
     } catch (const DbError &e) {
         failTransaction(e.message());
@@ -284,7 +309,6 @@ TableInfo Database::loadTableInfo(const QString &table)
     return info;
 }
 
-Q_LOGGING_CATEGORY(lcDatabase, "freight.database")
 
 QString userMessage(const DbError &error, const Database *db)
 {

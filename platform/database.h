@@ -132,7 +132,14 @@ public:
 
     // Fault injection for tests: the n-th write from now (execute, insertReturningId,
     // executeReturning) throws a DbError instead of running; 0 turns it off.
-    void failAtWrite(int n) { m_failAtWrite = n; }
+    void failAtWrite(int n) { m_failAtWrite = n; m_interruption = {}; }
+    // The same, but the n-th write runs `interruption` first and then itself, failing or not
+    // as what the interruption did makes it (a connection dropped by the server).
+    void interruptAtWrite(int n, std::function<void()> interruption)
+    {
+        m_failAtWrite = n;
+        m_interruption = std::move(interruption);
+    }
 
     QDateTime serverNow();
     QDateTime serverDateAdd(const QString &datePart, int number, const QDate &date);
@@ -161,6 +168,11 @@ public:
 
     class Backend;
 
+signals:
+    // The server or the network had dropped the connection, and it has been made again:
+    // whatever the server kept for the old one (session locks) is gone.
+    void reconnected();
+
 private:
     friend class TransactionScope;
     struct Transaction
@@ -183,6 +195,8 @@ private:
     void refuseInFailedTransaction() const;
     void control(const QString &sql);
     template <typename Run> auto guarded(bool write, Run run);
+    void setUpServerSession();
+    void reconnectIfLost();
     void drainPendingReaders();
     void prepareWrite();
     TableInfo loadTableInfo(const QString &table);
@@ -192,6 +206,8 @@ private:
     QString m_connectionName;
     Transaction m_transaction;
     int m_failAtWrite = 0;
+    std::function<void()> m_interruption;
+    int m_lockWaitMs = 0;
     QHash<QString, TableInfo> m_tableInfo;
     QHash<QString, QString> m_spellings;
     std::map<QString, TableDef> m_tableDefs; // by lower-case name; entries never move

@@ -26,6 +26,9 @@ public:
     virtual bool writesDrainReaders() const { return false; }
     // Called before a statement that writes.
     virtual void beforeWrite() {}
+    // Makes the connection again when the server or the network dropped it: true when it
+    // did, false when it was not lost; throws DbError (connection) when it cannot.
+    virtual bool reconnectIfLost() { return false; }
 };
 
 std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle, int lockWaitMs);

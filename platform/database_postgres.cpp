@@ -168,7 +168,7 @@ private:
         kind = DbError::Kind::ForeignKeyViolation;
     else if (state == u"23502")
         kind = DbError::Kind::NotNullViolation;
-    else if (state.startsWith(u"08"))
+    else if (state.startsWith(u"08") || PQstatus(conn) == CONNECTION_BAD)
         kind = DbError::Kind::Connection;
     else if (state == u"55P03") // lock_timeout ran out
         kind = DbError::Kind::Busy;
@@ -275,6 +275,16 @@ class PgSession
 {
 public:
     explicit PgSession(PGconn *conn) : conn(conn) {}
+
+    // After the connection was made again: the server knows no transaction or cursor of
+    // the old one, and the open cursors' next reads fail as the connection's.
+    void forgetConnection()
+    {
+        readerTransaction = false;
+        cursorsAtRisk = 0;
+        ++generation;
+        closeLater.clear();
+    }
 
     PGconn *const conn;
     bool readerTransaction = false;
@@ -519,6 +529,18 @@ public:
     {
         m_session->endReaderTransaction();
         m_session->closeDeferredCursors();
+    }
+
+    bool reconnectIfLost() override
+    {
+        PGconn *conn = m_session->conn;
+        if (PQstatus(conn) == CONNECTION_OK)
+            return false;
+        PQreset(conn);
+        if (PQstatus(conn) != CONNECTION_OK)
+            throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), DbError::Kind::Connection);
+        m_session->forgetConnection();
+        return true;
     }
 
 private:

@@ -18,6 +18,7 @@ void Database::control(const QString &sql)
 
 void Database::beginTransaction()
 {
+    reconnectIfLost();
     control(m_dialect->beginTransaction());
     m_transaction.open = true;
     m_transaction.prompts = std::make_unique<PromptHold>();

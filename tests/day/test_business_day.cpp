@@ -1,8 +1,11 @@
 #include "books_check.h"
 #include "business_day.h"
+#include "day_workstation.h"
 #include "scripted_prompts.h"
+#include "settlement.h"
 #include "shipment_loading.h"
 #include "test_database.h"
+#include "workstation_session.h"
 
 #include "test_main.h"
 
@@ -49,16 +52,10 @@ private:
         return lines.join(u'\n');
     }
 
-    static QStringList workerArguments(const ConnectionSettings &s, quint32 seed, int steps)
-    {
-        return {s.kind == SqlDialect::Kind::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite"),
-                s.file, s.host, QString::number(s.port), s.database, s.user, QString::number(seed), QString::number(steps)};
-    }
-
     static QProcess *startWorker(QObject *parent, const ConnectionSettings &s, quint32 seed, int steps)
     {
         auto *p = new QProcess(parent);
-        p->start(QStringLiteral(DAY_WORKER), workerArguments(s, seed, steps));
+        p->start(QStringLiteral(DAY_WORKER), dayWorkstationArguments(s, seed, steps));
         if (!p->waitForReadyRead(30000) || p->readLine().trimmed() != "ready")
             qWarning("worker %u did not start: %s", seed, p->readAllStandardError().constData());
         return p;
@@ -224,7 +221,7 @@ private slots:
             const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
             QVERIFY(!lines.isEmpty());
             const QStringList figures = lines.first().split(u' ');
-            QCOMPARE(figures.size(), 5);
+            QCOMPARE(figures.size(), 6);
             QVERIFY2(figures[4] == u"0", qPrintable(QStringLiteral("seeds from %1: ").arg(base) + lines.join(u'\n')));
         }
         QCOMPARE(o.db->scalar("select count(distinct BillCode) from Work_SubmitBill").toInt(),
@@ -233,6 +230,58 @@ private slots:
                  o.db->scalar("select count(*) from Work_ConsignBill").toInt());
         QVERIFY2(discrepancies(*o.db).isEmpty(), qPrintable(QStringLiteral("seeds from %1:\n").arg(base) + discrepancies(*o.db)));
         QCOMPARE(runFreightCheck(s).first, 0);
+    }
+
+    void aDroppedConnectionBooksNothingAndComesBack_data()
+    {
+        QTest::addColumn<int>("write");
+        for (int write : {1, 2, 3})
+            QTest::addRow("dropped at write %d", write) << write;
+    }
+
+    // The server drops the connection in the middle of a payment, at each of its writes in
+    // turn: the clerk is told the connection broke, nothing is booked, and the next command
+    // works on a connection made again, the workstation still known as running.
+    void aDroppedConnectionBooksNothingAndComesBack()
+    {
+        if (TestDatabase::kindFromEnvironment() != SqlDialect::Kind::PostgreSQL)
+            QSKIP("an embedded SQLite database has no server connection to drop");
+        QFETCH(int, write);
+        Opened o = freshDatabase();
+        const int session = WorkstationSession::of(*o.db).id();
+        Database other;
+        other.open(o.test->settings());
+        const QVariant backend = o.db->scalar("select pg_backend_pid()");
+        Settlement::Payment payment;
+        payment.party = Settlement::Party::Consignor;
+        payment.partyId = o.db->scalar("select CustomerID from Info_Customer where CustomerNo = 'K1'").toLongLong();
+        payment.date = QDate::currentDate();
+        payment.amount = 12.5;
+        payment.operatorName = QStringLiteral("会计甲");
+        o.db->interruptAtWrite(write, [&] {
+            other.scalar("select pg_terminate_backend(cast(:p as integer))", {{"p", backend}});
+            for (int i = 0; i < 100 && other.scalar("select count(*) from pg_stat_activity where pid = :p", {{"p", backend}}).toInt() > 0; ++i)
+                QThread::msleep(20);
+        });
+        try {
+            Settlement::pay(*o.db, payment);
+            QFAIL("the payment was reported booked on a dropped connection");
+        } catch (const DbError &e) {
+            QCOMPARE(userMessage(e, o.db), QStringLiteral("与数据库的连接中断，请检查网络或数据库服务器。"));
+        }
+        QVERIFY(!o.db->inTransaction());
+        const auto booked = [&] {
+            return QStringList{other.scalar("select count(*) from Finace_ChargeCustomer").toString(),
+                               other.scalar("select count(*) from Finace_ChargeOwnItems").toString(),
+                               other.scalar("select sum(NowBalance) from Info_Customer").toString()};
+        };
+        QCOMPARE(booked(), (QStringList{"0", "0", "0"}));
+
+        Settlement::pay(*o.db, payment);
+        QCOMPARE(booked(), (QStringList{"1", "1", "-12.5"}));
+        QVERIFY(o.db->scalar("select pg_backend_pid()") != backend);
+        QVERIFY(WorkstationSession::isAlive(other, session));
+        QCOMPARE(discrepancies(*o.db), QString());
     }
 
     // Killed at a random moment: whatever it was doing is either all stored or not at all;
