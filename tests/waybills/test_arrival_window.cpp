@@ -32,6 +32,29 @@ private:
     ScriptedPrompts *m_prompts = nullptr;
     qint64 m_shipment = 0;
 
+    QStringList books()
+    {
+        QStringList all;
+        for (const char *sql : {"select * from Finace_ChargeOwnItems order by ItemsID",
+                                "select * from Work_SubmitBill order by SubmitBillID",
+                                "select * from Work_ConsignBill order by ConsignBillID"})
+            for (const SqlRecord &r : db->rows(QString::fromLatin1(sql))) {
+                QStringList values;
+                for (int i = 0; i < r.count(); ++i)
+                    values << r.value(i).toString();
+                all << values.join(u'|');
+            }
+        return all;
+    }
+
+    TDeliveryWindow *openDeliveryWindow(const QString &command)
+    {
+        WindowCatalogue::open(command, m_host->window());
+        ChildWindowHost::settle();
+        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
+        return sub ? qobject_cast<TDeliveryWindow *>(sub->widget()) : nullptr;
+    }
+
     TFmDhqr *openWindow()
     {
         WindowCatalogue::open(QStringLiteral("Ywcl_Hdfkyfjs"), m_host->window());
@@ -153,6 +176,54 @@ private slots:
         QTest::mouseClick(w->settleButton(), Qt::LeftButton);
         QCOMPARE(m_prompts->lastText(), QStringLiteral("该发货单还未确认发货！"));
         QVERIFY(!w->waybills()->isEditing());
+    }
+    // Each write of a confirmation fails in turn: the books stay as they were, "确认失败！" is
+    // told, the waybill can be confirmed again, and it is once the writes go through.
+    void failingWriteLeavesBooksUnchanged_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field"); // the amount collected
+        QTest::addColumn<QString>("booked"); // the ledger row of the success
+        QTest::newRow("arrival") << "Ywcl_Hdfkyfjs" << "SettleValue"
+                                 << "select count(*) from Finace_ChargeOwnItems where FinanceIn = 150 and IOType = '运费'";
+        QTest::newRow("goods payment") << "Ywcl_Wtjhk" << "GoodsValueHave"
+                                       << "select count(*) from Finace_ChargeOwnItems where FinanceIn = 150 and "
+                                          "IOType = '代收货款'";
+    }
+    void failingWriteLeavesBooksUnchanged()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, booked);
+        db->execute("update Work_SubmitBill set GoodsValue = 500, GoodsValueOwnID = OwnID");
+        TDeliveryWindow *w = openDeliveryWindow(command);
+        QVERIFY(w);
+        const QStringList before = books();
+        int failing = 1;
+        for (;; ++failing) {
+            QVERIFY2(failing < 20, "the confirmation never went through");
+            QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+            QVERIFY(w->settleButton()->isEnabled());
+            QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+            w->waybills()->setValue(field, 150.0);
+            m_prompts->clear();
+            m_prompts->answers.enqueue(Answer::Yes);
+            db->failAtWrite(failing);
+            QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+            db->failAtWrite(0);
+            QVERIFY(!db->inTransaction());
+            QVERIFY(!w->waybills()->isEditing());
+            if (m_prompts->texts() == QStringList{QStringLiteral("是否确认托运单：TY001") +
+                                                  (field == u"SettleValue" ? QStringLiteral(" 的已结费用？")
+                                                                           : QStringLiteral(" 的代结货款？"))})
+                break;
+            QCOMPARE(m_prompts->lastText(), QStringLiteral("确认失败！"));
+            QCOMPARE(books(), before);
+        }
+        QVERIFY2(failing > 1, "no write was made to fail");
+        QCOMPARE(db->scalar(booked).toInt(), 1);
+        QVERIFY(!w->confirmButton()->isEnabled());
+        QVERIFY(checkBooks(*db).isEmpty());
     }
 };
 
