@@ -97,6 +97,7 @@ TFmKhwtjkjs::TFmKhwtjkjs(QWidget *parent)
     splitter->addWidget(left);
     splitter->addWidget(m_waybillGrid);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({340, 660});
     clientLayout()->addWidget(splitter, 1);
     setInitialSize(QSize(1000, 560));
 }

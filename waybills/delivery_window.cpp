@@ -91,7 +91,9 @@ TDeliveryWindow::TDeliveryWindow(const DeliveryWindowSetup &setup, QWidget *pare
     m_shipmentCode->setObjectName(QStringLiteral("EditShipment"));
     m_waybillCode->setObjectName(QStringLiteral("EditWaybill"));
     // A whole waybill number shows: the longest prefix and number part the series allow.
-    m_waybillCode->setMinimumWidth(m_waybillCode->fontMetrics().horizontalAdvance(QStringLiteral("WWWW00000000")) + 12);
+    const int codeWidth = m_waybillCode->fontMetrics().horizontalAdvance(QStringLiteral("WWWW00000000")) + 12;
+    m_waybillCode->setMinimumWidth(codeWidth);
+    m_shipmentCode->setMinimumWidth(codeWidth);
     auto *findShipment = button(QStringLiteral("查询"), "BtnFindShipment");
     auto *findWaybill = button(QStringLiteral("查询"), "BtnFindWaybill");
     connect(findShipment, &QPushButton::clicked, this, [this] { guarded([this] { filterShipments(); }); });
@@ -116,24 +118,28 @@ TDeliveryWindow::TDeliveryWindow(const DeliveryWindowSetup &setup, QWidget *pare
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->addWidget(new QLabel(QStringLiteral("到货情况（绿色记录表示已确认结算）")));
     rightLayout->addWidget(m_waybillGrid, 1);
-    auto *panel = new QHBoxLayout;
-    panel->addWidget(new QLabel(setup.dateLabel));
-    panel->addWidget(m_date);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(setup.dateLabel));
+    dateRow->addWidget(m_date);
     auto *note = new QLabel(setup.note);
     note->setStyleSheet(QStringLiteral("color: red"));
-    panel->addWidget(note);
-    panel->addStretch();
-    panel->addWidget(new QLabel(setup.waybillLabel));
-    panel->addWidget(m_waybillCode);
-    panel->addWidget(findWaybill);
-    panel->addWidget(m_settle);
-    panel->addWidget(m_confirm);
-    rightLayout->addLayout(panel);
+    dateRow->addWidget(note);
+    dateRow->addStretch();
+    rightLayout->addLayout(dateRow);
+    auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(new QLabel(setup.waybillLabel));
+    commandRow->addWidget(m_waybillCode);
+    commandRow->addWidget(findWaybill);
+    commandRow->addStretch();
+    commandRow->addWidget(m_settle);
+    commandRow->addWidget(m_confirm);
+    rightLayout->addLayout(commandRow);
 
     auto *splitter = new QSplitter;
     splitter->addWidget(left);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({260, 740});
     clientLayout()->addWidget(splitter, 1);
     setInitialSize(QSize(1000, 600));
 }

@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "delivery_settlement.h"
 #include "grid_printer.h"
+#include "master_data_module.h"
 #include "prompt_service.h"
 #include "sql_condition.h"
 #include "system_data_module.h"
@@ -92,6 +93,15 @@ TFmHdgl::TFmHdgl(QWidget *parent)
     connect(m_number, &QPushButton::clicked, this, [this] { guarded([this] { numberReceipt(); }); });
     connect(m_remind, &QPushButton::clicked, this, [this] { guarded([this] { remind(); }); });
     setInitialSize(QSize(1000, 600));
+}
+
+void TFmHdgl::activated()
+{
+    // Consignors entered since the list was read show by name too; one being edited in
+    // another window is left alone.
+    if (DataSet *consignors = DMZldj().ADOQrCustomer(); consignors->isActive() && !consignors->isEditing())
+        consignors->requery();
+    TFormMaintenance::activated();
 }
 
 void TFmHdgl::filter()
@@ -209,5 +219,5 @@ TFmBackCode_Warning::TFmBackCode_Warning(int days, QWidget *parent)
     setGrid(grid);
     gridPrinter()->setMargins(QMarginsF(0.1, 0.2, 0.1, 0.2));
     gridPrinter()->setHeaderCenterText(windowTitle());
-    setInitialSize(QSize(900, 500));
+    setInitialSize(QSize(1100, 500));
 }

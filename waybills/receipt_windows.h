@@ -27,6 +27,9 @@ public:
     void remind();
     void refresh();
 
+protected:
+    void activated() override;
+
 private:
     QLineEdit *m_code;
     QLineEdit *m_days;
