@@ -12,12 +12,14 @@
 #include "dispatch_window.h"
 #include "drivers_window.h"
 #include "employees_window.h"
+#include "goods_payout_window.h"
 #include "goods_window.h"
 #include "ledger_entry_windows.h"
 #include "ledger_query_window.h"
 #include "lines_window.h"
 #include "offices_window.h"
 #include "property_window.h"
+#include "receipt_windows.h"
 #include "registration_window.h"
 #include "log_window.h"
 #include "lookup_windows.h"
@@ -73,8 +75,10 @@ void registerWindows()
     addChild<TFmDayIO>("Cwgl_gsrccwsz");
     addChild<TFmZjlz>("Cwgl_Gszjlz");
     addChild<TFmCwsz>("Cwgl_Gscwsz");
+    addChild<TFmKhwtjkjs>("Cwgl_Khwtjkjs");
     addChild<TFmDhqr>("Ywcl_Hdfkyfjs");
     addChild<TFmWtjh>("Ywcl_Wtjhk");
+    addChild<TFmHdgl>("Ywcl_Hdgl");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

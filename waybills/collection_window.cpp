@@ -1,189 +1,76 @@
 #include "collection_window.h"
 
-#include "communion.h"
 #include "data_grid.h"
 #include "dataset.h"
 #include "delivery_settlement.h"
 #include "money.h"
 #include "prompt_service.h"
 #include "session.h"
-#include "sql_condition.h"
 
 #include <QDateEdit>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QSplitter>
 
-namespace {
-
-const QColor ConfirmedColor(192, 220, 192);
-
-QPushButton *button(const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-} // namespace
 
 TFmWtjh::TFmWtjh()
-    : m_shipments(new DataSet(Database::shared(), this)), m_waybills(new DataSet(Database::shared(), this)),
-      m_shipmentGrid(new DataGrid(this)), m_waybillGrid(new DataGrid(this)), m_date(new QDateEdit),
-      m_shipmentCode(new QLineEdit), m_waybillCode(new QLineEdit), m_settle(button(QStringLiteral("结算"), "BtnSettle")),
-      m_confirm(button(QStringLiteral("确认结算"), "BtnAffirm"))
+    : TDeliveryWindow({QStringLiteral("FmWtjh"), QStringLiteral("代结货款"),
+                       QStringLiteral(
+                           "select distinct A.ConsignBillID, A.AffirmOK, A.DriverID, d.DriverName, A.BillCode, "
+                           "(select count(*) from Work_SubmitBill where coalesce(GoodsValueAffirmOK, 0) = 0 and "
+                           "ConsignBillID = A.ConsignBillID and GoodsValue is not null) as s, "
+                           "(select count(*) from Work_SubmitBill where ConsignBillID = A.ConsignBillID and GoodsValue is "
+                           "not null) as n "
+                           "from Work_SubmitBill mast join Work_ConsignBill A on mast.ConsignBillID = A.ConsignBillID "
+                           "left join Info_Driver d on d.DriverID = A.DriverID "
+                           "where mast.GoodsValue is not null order by A.ConsignBillID desc"),
+                       QStringLiteral("select * from Work_SubmitBill where GoodsValue is not null and ConsignBillID = "
+                                      ":ConsignBillID order by BillCode"),
+                       QStringLiteral("GoodsValueAffirmOK"),
+                       {GridColumn("BillCode", QStringLiteral("托运单据号")), GridColumn("SimpleCustomer"),
+                        GridColumn("GoodsName"), GridColumn("GoodsValue", QStringLiteral("代结货款")),
+                        GridColumn("GoodsValueHave", QStringLiteral("代结货款(实结)")),
+                        GridColumn("GoodsValueOwnID", QStringLiteral("代结货款归属")).withEditButton(),
+                        GridColumn("GoodsValuedate", QStringLiteral("代结日期"))},
+                       {QStringLiteral("BillCode"), QStringLiteral("SimpleCustomer"), QStringLiteral("GoodsName"),
+                        QStringLiteral("GoodsValue"), QStringLiteral("GoodsValueOwnID")},
+                       QStringLiteral("红色记录表示代结货款已全部确认，蓝色记录表示部分确认"), QStringLiteral("结货日期"),
+                       QStringLiteral("注意：确认代结货后不能再修改"), QStringLiteral("托运单")})
 {
-    setObjectName(QStringLiteral("FmWtjh"));
-    setWindowTitle(QStringLiteral("代结货款"));
-    m_shipments->setObjectName(QStringLiteral("ADOQRBill"));
-    m_shipments->setSql(QStringLiteral(
-        "select distinct A.ConsignBillID, A.AffirmOK, A.DriverID, d.DriverName, A.BillCode, "
-        "(select count(*) from Work_SubmitBill where coalesce(GoodsValueAffirmOK, 0) = 0 and ConsignBillID = "
-        "A.ConsignBillID and GoodsValue is not null) as s, "
-        "(select count(*) from Work_SubmitBill where ConsignBillID = A.ConsignBillID and GoodsValue is not null) as n "
-        "from Work_SubmitBill mast join Work_ConsignBill A on mast.ConsignBillID = A.ConsignBillID "
-        "left join Info_Driver d on d.DriverID = A.DriverID "
-        "where mast.GoodsValue is not null order by A.ConsignBillID desc"));
-    m_shipments->setReadOnly(true);
-    m_waybills->setObjectName(QStringLiteral("ADOQrSubmitBill"));
-    m_waybills->setSql(QStringLiteral(
-        "select sb.*, co.OwnName as GoodsValueOwnName from Work_SubmitBill sb left join Work_ChargeOwn co on co.OwnID = "
-        "sb.GoodsValueOwnID where sb.GoodsValue is not null and sb.ConsignBillID = :ConsignBillID order by sb.BillCode"));
-    m_waybills->setUpdateTable(QStringLiteral("Work_SubmitBill"), {QStringLiteral("SubmitBillID")});
-    m_waybills->setMaster(m_shipments, {{QStringLiteral("ConsignBillID"), QStringLiteral("ConsignBillID")}});
-    // Only "确认结算" stores a waybill, through the booking that goes with it.
-    m_waybills->beforePost = [](DataSet &) {
-        showInfo(QStringLiteral("请确认结算！"));
-        DataSet::abort();
-    };
-
-    m_shipmentGrid->setObjectName(QStringLiteral("DBGridBill"));
-    m_shipmentGrid->setDataSet(m_shipments);
-    m_shipmentGrid->setColumns({GridColumn("BillCode", QStringLiteral("发货单据号")), GridColumn("DriverName", QStringLiteral("司机"))});
-    m_shipmentGrid->setReadOnly(true);
-    m_shipmentGrid->setCellColorHook([](const GridCell &cell, CellColors &colors) {
-        const int open = cell.value(QStringLiteral("s")).toInt();
-        if (open == 0)
-            colors.text = Qt::red;
-        else if (open < cell.value(QStringLiteral("n")).toInt())
-            colors.text = Qt::blue;
-    });
-
-    m_waybillGrid->setObjectName(QStringLiteral("DBGridSubmit"));
-    m_waybillGrid->setDataSet(m_waybills);
-    QList<GridColumn> columns{GridColumn("BillCode", QStringLiteral("托运单据号")), GridColumn("SimpleCustomer"),
-                              GridColumn("GoodsName"), GridColumn("GoodsValue", QStringLiteral("代结货款")),
-                              GridColumn("GoodsValueHave", QStringLiteral("代结货款(实结)")),
-                              GridColumn("GoodsValueOwnName", QStringLiteral("代结货款归属")),
-                              GridColumn("GoodsValuedate", QStringLiteral("代结日期"))};
-    m_waybillGrid->setColumns(columns);
-    for (const char *readOnly : {"BillCode", "SimpleCustomer", "GoodsName", "GoodsValue", "GoodsValueOwnName"})
-        m_waybillGrid->setColumnReadOnly(m_waybillGrid->columnIndex(QString::fromLatin1(readOnly)), true);
-    m_waybillGrid->setCellColorHook([](const GridCell &cell, CellColors &colors) {
-        if (cell.value(QStringLiteral("GoodsValueAffirmOK")).toInt() != 0)
-            colors.background = ConfirmedColor;
-    });
-
-    m_date->setObjectName(QStringLiteral("DateSettle"));
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_date->setCalendarPopup(true);
-    m_shipmentCode->setObjectName(QStringLiteral("EditShipment"));
-    m_waybillCode->setObjectName(QStringLiteral("EditWaybill"));
-    auto *findShipment = button(QStringLiteral("查询"), "BtnFindShipment");
-    auto *findWaybill = button(QStringLiteral("查询"), "BtnFindWaybill");
-    connect(findShipment, &QPushButton::clicked, this, [this] { guarded([this] { filterShipments(); }); });
-    connect(findWaybill, &QPushButton::clicked, this, [this] { guarded([this] { this->findWaybill(); }); });
-    connect(m_settle, &QPushButton::clicked, this, [this] { guarded([this] { settle(); }); });
-    connect(m_confirm, &QPushButton::clicked, this, [this] { guarded([this] { confirmSettlement(); }); });
-    connect(m_waybills, &DataSet::currentChanged, this, [this] { guarded([this] { updateCommands(); }); });
-    connect(m_waybills, &DataSet::stateChanged, this, [this] { guarded([this] { updateCommands(); }); });
-
-    auto *left = new QWidget;
-    auto *leftLayout = new QVBoxLayout(left);
-    auto *shipmentFilter = new QHBoxLayout;
-    shipmentFilter->addWidget(new QLabel(QStringLiteral("查询发货单号")));
-    shipmentFilter->addWidget(m_shipmentCode, 1);
-    shipmentFilter->addWidget(findShipment);
-    leftLayout->addLayout(shipmentFilter);
-    leftLayout->addWidget(m_shipmentGrid, 1);
-    auto *legend = new QLabel(QStringLiteral("红色记录表示代结货款已全部确认，蓝色记录表示部分确认"));
-    legend->setWordWrap(true);
-    leftLayout->addWidget(legend);
-
-    auto *right = new QWidget;
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->addWidget(new QLabel(QStringLiteral("到货情况（绿色记录表示已确认结算）")));
-    rightLayout->addWidget(m_waybillGrid, 1);
-    auto *panel = new QHBoxLayout;
-    panel->addWidget(new QLabel(QStringLiteral("结货日期")));
-    panel->addWidget(m_date);
-    auto *note = new QLabel(QStringLiteral("注意：确认代结货后不能再修改"));
-    note->setStyleSheet(QStringLiteral("color: red"));
-    panel->addWidget(note);
-    panel->addStretch();
-    panel->addWidget(new QLabel(QStringLiteral("托运单")));
-    panel->addWidget(m_waybillCode);
-    panel->addWidget(findWaybill);
-    panel->addWidget(m_settle);
-    panel->addWidget(m_confirm);
-    rightLayout->addLayout(panel);
-
-    auto *splitter = new QSplitter;
-    splitter->addWidget(left);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 3);
-    clientLayout()->addWidget(splitter, 1);
-    openOnActivation(m_shipments);
-    openOnActivation(m_waybills);
-    setInitialSize(QSize(1000, 600));
 }
 
-void TFmWtjh::activated()
+void TFmWtjh::pick(const QString &field)
 {
-    TFormBaseChild::activated();
-    m_date->setDate(Database::shared()->serverNow().date());
-    updateCommands();
-}
-
-void TFmWtjh::updateCommands()
-{
-    const bool open = m_waybills->isActive() && !m_waybills->isEmpty() && m_waybills->value("GoodsValueAffirmOK").toInt() != 1;
-    m_settle->setEnabled(open);
-    m_confirm->setEnabled(open);
-    m_waybillGrid->setReadOnly(!open);
+    if (field == u"GoodsValueOwnID")
+        pickOwner(field);
 }
 
 void TFmWtjh::settle()
 {
-    if (!m_waybills->isActive() || m_waybills->isEmpty())
+    if (!hasWaybill())
         return;
-    if (m_shipments->value("AffirmOK").toInt() != 1)
+    if (shipments()->value("AffirmOK").toInt() != 1)
         return showInfo(QStringLiteral("该发货单还未确认发货！"), this);
-    m_waybills->edit();
-    m_waybills->setValue("GoodsValuedate", m_date->date());
-    m_waybills->setValue("GoodsValueHave", m_waybills->value("GoodsValue"));
+    waybills()->edit();
+    waybills()->setValue("GoodsValuedate", settleDate()->date());
+    waybills()->setValue("GoodsValueHave", waybills()->value("GoodsValue"));
 }
 
 void TFmWtjh::confirmSettlement()
 {
-    if (!m_waybills->isActive() || m_waybills->isEmpty())
+    if (!hasWaybill())
         return;
-    if (m_shipments->value("AffirmOK").toInt() != 1)
+    if (shipments()->value("AffirmOK").toInt() != 1)
         return showInfo(QStringLiteral("该发货单还未确认发货！"), this);
-    m_waybillGrid->finishEditing(true);
-    const QVariant shipment = m_shipments->value("ConsignBillID");
-    const QString code = m_waybills->value("BillCode").toString();
+    waybillGrid()->finishEditing(true);
+    const QVariant shipment = shipments()->value("ConsignBillID");
+    const QString code = waybills()->value("BillCode").toString();
     if (!PromptService::instance().confirm(this, QStringLiteral("是否确认托运单：") + code + QStringLiteral(" 的代结货款？"))) {
-        m_waybills->cancel();
+        waybills()->cancel();
         return;
     }
-    const QVariant value = m_waybills->value("GoodsValueHave");
-    const GoodsPaymentCollection collection{m_waybills->value("SubmitBillID").toInt(),
+    const QVariant value = waybills()->value("GoodsValueHave");
+    const GoodsPaymentCollection collection{waybills()->value("SubmitBillID").toInt(),
                                             value.isNull() ? QString() : Money::format(value.toDouble()),
-                                            m_waybills->value("GoodsValueOwnID"), m_date->date(),
+                                            waybills()->value("GoodsValueOwnID"), settleDate()->date(),
                                             session().CurrentOperatorName};
     QString message;
     try {
@@ -194,19 +81,7 @@ void TFmWtjh::confirmSettlement()
             return showInfo(e.message(), this);
         message = QStringLiteral("确认失败！");
     }
-    m_waybills->cancel();
-    m_shipments->requery();
-    m_shipments->locate(QStringLiteral("ConsignBillID"), shipment);
-    m_waybills->locate(QStringLiteral("BillCode"), code);
-    if (!message.isEmpty())
-        showInfo(message, this);
-}
-
-void TFmWtjh::filterShipments()
-{
-    const QString text = m_shipmentCode->text().trimmed();
-    m_shipments->setCondition(text.isEmpty() ? SqlCondition()
-                                             : SqlCondition(QStringLiteral("BillCode"), SqlCondition::Op::Contains, text));
+    showConfirmed(shipment, code, message);
 }
 
 void TFmWtjh::findWaybill()
@@ -214,7 +89,7 @@ void TFmWtjh::findWaybill()
     const QList<SqlRecord> found = Database::shared()->rows(
         "select cb.ConsignBillID, sb.GoodsValue from Work_SubmitBill sb left join Work_ConsignBill cb on "
         "sb.ConsignBillID = cb.ConsignBillID where sb.BillCode = :code",
-        {{"code", m_waybillCode->text().trimmed()}});
+        {{"code", waybillSearch()->text().trimmed()}});
     if (found.isEmpty())
         return showInfo(QStringLiteral("无此托运单！"), this);
     const SqlRecord &w = found.first();
@@ -222,24 +97,6 @@ void TFmWtjh::findWaybill()
         return showInfo(QStringLiteral("此托运单未发货！"), this);
     if (w.value("GoodsValue").isNull())
         return showInfo(QStringLiteral("此托运单无代结货款！"), this);
-    m_shipments->setCondition({});
-    m_shipments->locate(QStringLiteral("ConsignBillID"), w.value("ConsignBillID"));
-    m_waybills->locate(QStringLiteral("BillCode"), m_waybillCode->text().trimmed());
+    goToWaybill(w.value("ConsignBillID"));
 }
 
-bool TFmWtjh::queryClose()
-{
-    if (!m_waybills->isEditing())
-        return true;
-    switch (PromptService::instance().question(this, QStringLiteral("是否确认所做的修改？"), true)) {
-    case PromptService::Answer::Yes:
-        confirmSettlement();
-        return !m_waybills->isEditing();
-    case PromptService::Answer::No:
-        m_waybills->cancel();
-        return true;
-    case PromptService::Answer::Cancel:
-        return false;
-    }
-    return false;
-}

@@ -2,6 +2,7 @@
 #include "books_check.h"
 #include "child_window_host.h"
 #include "collection_window.h"
+#include "lookup_pickers.h"
 #include "data_grid.h"
 #include "dataset.h"
 #include "scripted_prompts.h"
@@ -12,7 +13,9 @@
 
 #include "test_main.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +34,29 @@ private:
     std::unique_ptr<ChildWindowHost> m_host;
     ScriptedPrompts *m_prompts = nullptr;
     qint64 m_shipment = 0;
+
+    QStringList books()
+    {
+        QStringList all;
+        for (const char *sql : {"select * from Finace_ChargeOwnItems order by ItemsID",
+                                "select * from Work_SubmitBill order by SubmitBillID",
+                                "select * from Work_ConsignBill order by ConsignBillID"})
+            for (const SqlRecord &r : db->rows(QString::fromLatin1(sql))) {
+                QStringList values;
+                for (int i = 0; i < r.count(); ++i)
+                    values << r.value(i).toString();
+                all << values.join(u'|');
+            }
+        return all;
+    }
+
+    TDeliveryWindow *openDeliveryWindow(const QString &command)
+    {
+        WindowCatalogue::open(command, m_host->window());
+        ChildWindowHost::settle();
+        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
+        return sub ? qobject_cast<TDeliveryWindow *>(sub->widget()) : nullptr;
+    }
 
     TFmDhqr *openWindow()
     {
@@ -153,6 +179,100 @@ private slots:
         QTest::mouseClick(w->settleButton(), Qt::LeftButton);
         QCOMPARE(m_prompts->lastText(), QStringLiteral("该发货单还未确认发货！"));
         QVERIFY(!w->waybills()->isEditing());
+    }
+    // The "…" of a waybill column opens its picker; a settlement type paid or unpaid puts the
+    // freight on the head office, whatever the picker returned.
+    void pickers_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("chosen"); // empty: the picker is cancelled
+        QTest::addColumn<QString>("result"); // BalanceType|owner name afterwards
+        QTest::newRow("unpaid chosen") << "Ywcl_Hdfkyfjs" << "BalanceType" << "未付" << "未付|总公司";
+        QTest::newRow("paid chosen") << "Ywcl_Hdfkyfjs" << "BalanceType" << "已付" << "已付|总公司";
+        QTest::newRow("cash on delivery chosen") << "Ywcl_Hdfkyfjs" << "BalanceType" << "货到付款" << "货到付款|司机";
+        QTest::newRow("type picker cancelled") << "Ywcl_Hdfkyfjs" << "BalanceType" << "" << "货到付款|司机";
+        QTest::newRow("owner chosen") << "Ywcl_Hdfkyfjs" << "OwnID" << "总公司" << "货到付款|总公司";
+        QTest::newRow("goods payment owner") << "Ywcl_Wtjhk" << "GoodsValueOwnID" << "司机" << "货到付款|司机";
+    }
+    void pickers()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, chosen);
+        QFETCH(QString, result);
+        db->execute("update Work_SubmitBill set GoodsValue = 500, OwnID = (select OwnID from Work_ChargeOwn where "
+                    "OwnName = '司机'), GoodsValueOwnID = (select OwnID from Work_ChargeOwn where OwnName = '总公司')");
+        TDeliveryWindow *w = openDeliveryWindow(command);
+        QVERIFY(w);
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+        bool opened = false;
+        QTimer::singleShot(0, w, [&] {
+            auto *picker = qobject_cast<TFormLookupPicker *>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            opened = true;
+            const QString shown = picker->grid()->column(0).field;
+            if (chosen.isEmpty() || !picker->dataSet()->locate(shown, chosen))
+                return QTest::mouseClick(picker->pickerCancelButton(), Qt::LeftButton);
+            QTest::mouseClick(picker->pickerOkButton(), Qt::LeftButton);
+        });
+        emit w->waybillGrid()->editButtonClicked(w->waybillGrid()->columnIndex(field));
+        QVERIFY(opened);
+        const QString ownerField = command == u"Ywcl_Wtjhk" ? QStringLiteral("GoodsValueOwnID") : QStringLiteral("OwnID");
+        QCOMPARE(w->waybills()->value("BalanceType").toString() + u'|' +
+                     w->waybills()->fieldByName(ownerField)->displayText(),
+                 result);
+        w->waybills()->cancel();
+    }
+
+    // Each write of a confirmation fails in turn: the books stay as they were, "确认失败！" is
+    // told, the waybill can be confirmed again, and it is once the writes go through.
+    void failingWriteLeavesBooksUnchanged_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field"); // the amount collected
+        QTest::addColumn<QString>("booked"); // the ledger row of the success
+        QTest::newRow("arrival") << "Ywcl_Hdfkyfjs" << "SettleValue"
+                                 << "select count(*) from Finace_ChargeOwnItems where FinanceIn = 150 and IOType = '运费'";
+        QTest::newRow("goods payment") << "Ywcl_Wtjhk" << "GoodsValueHave"
+                                       << "select count(*) from Finace_ChargeOwnItems where FinanceIn = 150 and "
+                                          "IOType = '代收货款'";
+    }
+    void failingWriteLeavesBooksUnchanged()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, booked);
+        db->execute("update Work_SubmitBill set GoodsValue = 500, GoodsValueOwnID = OwnID");
+        TDeliveryWindow *w = openDeliveryWindow(command);
+        QVERIFY(w);
+        const QStringList before = books();
+        int failing = 1;
+        for (;; ++failing) {
+            QVERIFY2(failing < 20, "the confirmation never went through");
+            QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+            QVERIFY(w->settleButton()->isEnabled());
+            QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+            w->waybills()->setValue(field, 150.0);
+            m_prompts->clear();
+            m_prompts->answers.enqueue(Answer::Yes);
+            db->failAtWrite(failing);
+            QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+            db->failAtWrite(0);
+            QVERIFY(!db->inTransaction());
+            QVERIFY(!w->waybills()->isEditing());
+            if (m_prompts->texts() == QStringList{QStringLiteral("是否确认托运单：TY001") +
+                                                  (field == u"SettleValue" ? QStringLiteral(" 的已结费用？")
+                                                                           : QStringLiteral(" 的代结货款？"))})
+                break;
+            QCOMPARE(m_prompts->lastText(), QStringLiteral("确认失败！"));
+            QCOMPARE(books(), before);
+        }
+        QVERIFY2(failing > 1, "no write was made to fail");
+        QCOMPARE(db->scalar(booked).toInt(), 1);
+        QVERIFY(!w->confirmButton()->isEnabled());
+        QVERIFY(checkBooks(*db).isEmpty());
     }
 };
 

@@ -11,6 +11,10 @@
 #include "application.h"
 #include "arrival_window.h"
 #include "collection_window.h"
+#include "goods_payout.h"
+#include "goods_payout_window.h"
+#include "receipt_windows.h"
+#include "system_data_module.h"
 #include "delivery_settlement.h"
 #include "money.h"
 #include "communion.h"
@@ -362,6 +366,49 @@ bool shootCollection(Database &db, const QString &folder)
     return saved;
 }
 
+// 回单管理 over the waybills of the three shipments, two of them numbered, and the overdue
+// report of the others that left at least four days ago.
+bool shootReceipts(Database &db, const QString &folder)
+{
+    const QVariant consignee = db.scalar(QStringLiteral("select min(DrawManID) from Info_DrawMan"));
+    db.execute(QStringLiteral("update Work_SubmitBill set Need_R_Code = 1, BackCodeorg = '武汉办事处', DrawNameID = :c, "
+                              "Amount = 20 + SubmitBillID % 7, SubmitDate = :day where BillCode like 'TY00000%'"),
+               {{"c", consignee}, {"day", QDateTime(db.serverNow().date().addDays(-8), QTime(9, 0))}});
+    for (const char *code : {"TY00000301", "TY00000302"}) {
+        const QVariant id = db.scalar(QStringLiteral("select SubmitBillID from Work_SubmitBill where BillCode = :c"),
+                                      {{"c", QString::fromLatin1(code)}});
+        storeReturnBillCode(db, id.toInt(), DMXtgl().GetNewBillNo(QStringLiteral("Work_SubmitBill.ReturnBillCode"),
+                                                                  QStringLiteral("ReturnBillCode")));
+    }
+    TFmHdgl *list = OpenChildWindow<TFmHdgl>();
+    QApplication::processEvents();
+    bool saved = save(*list->subWindow(), folder, QStringLiteral("return-receipts.png"));
+    list->daysBox()->setText(QStringLiteral("4"));
+    list->remind();
+    QApplication::processEvents();
+    auto *report = qobject_cast<TFmBackCode_Warning *>(ChildWindows::bringToFront(
+        [](QWidget *w) { return qobject_cast<TFmBackCode_Warning *>(w) != nullptr; }));
+    saved = saved && report && save(*report->subWindow(), folder, QStringLiteral("overdue-receipts.png"));
+    if (report)
+        report->close();
+    list->close();
+    QApplication::processEvents();
+    return saved;
+}
+
+// 支付托运人货款 with the goods payments collected on the three shipments, one paid out.
+bool shootPayout(Database &db, const QString &folder)
+{
+    const QVariant id = db.scalar(QStringLiteral("select SubmitBillID from Work_SubmitBill where BillCode = 'TY00000301'"));
+    payGoodsPayment(db, {id.toInt(), QStringLiteral("总公司"), db.serverNow().date(), QStringLiteral("张三")});
+    TFmKhwtjkjs *window = OpenChildWindow<TFmKhwtjkjs>();
+    QApplication::processEvents();
+    const bool saved = save(*window->subWindow(), folder, QStringLiteral("consignor-goods-payout.png"));
+    window->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 // Repairs of a fleet of fourteen vehicles over the last weeks, the first with its driver.
 void addVehicleRecords(Database &db)
 {
@@ -537,6 +584,7 @@ int main(int argc, char *argv[])
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
                       shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) &&
+                      shootReceipts(db, folder) && shootPayout(db, folder) &&
                       shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder);
     return shot ? 0 : 1;
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "maintenance_window.h"
+
+#include <QDate>
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "回单管理": the waybills on a shipment that need a return receipt. "生成回单号" numbers the
+// current one through TFmHdhsc; "提醒" opens the overdue report for the days in the box.
+class TFmHdgl : public TFormMaintenance
+{
+    Q_OBJECT
+public:
+    explicit TFmHdgl(QWidget *parent = nullptr);
+
+    QLineEdit *codeFilter() const { return m_code; }
+    QLineEdit *daysBox() const { return m_days; }
+    QPushButton *numberButton() const { return m_number; }
+    QPushButton *remindButton() const { return m_remind; }
+
+    void filter();
+    void numberReceipt();
+    void remind();
+    void refresh();
+
+protected:
+    void activated() override;
+
+private:
+    QLineEdit *m_code;
+    QLineEdit *m_days;
+    QPushButton *m_number;
+    QPushButton *m_remind;
+};
+
+// "回单号生成": draws one receipt number on opening and shows it; "确认" stores exactly that
+// number, "取消" leaves it unused (a gap in the series).
+class TFmHdhsc : public QDialog
+{
+    Q_OBJECT
+public:
+    TFmHdhsc(int submitBillId, const QString &billCode, QWidget *parent = nullptr);
+
+    QString number() const;
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+    void confirm();
+
+private:
+    int m_submitBillId;
+    QLineEdit *m_number;
+    QPushButton *m_confirm;
+    QPushButton *m_cancel;
+};
+
+// "回单逾期提醒": the waybills on a shipment without a receipt number whose shipment left at
+// least `days` days ago, most overdue first, with the days of delay counted from the server's date.
+class TFmBackCode_Warning : public TFormMaintenance
+{
+    Q_OBJECT
+public:
+    explicit TFmBackCode_Warning(int days, QWidget *parent = nullptr);
+
+private:
+    DataSet *m_overdue;
+    QDate m_today;
+};
