@@ -452,6 +452,9 @@ private slots:
         QTest::newRow("less than a cent") << 1 << 0 << 0.004 << "资金发生额必须大于0！";
         QTest::newRow("negative") << 1 << 0 << -10.0 << "资金发生额必须大于0！";
         QTest::newRow("owner gone") << 99 << 0 << 10.0 << "款项归属不存在";
+        // Owner 2 is "司机", which every new database has beside "总公司".
+        QTest::newRow("to the drivers") << 1 << 2 << 10.0 << "司机不是公司机构，不能参与资金流转！";
+        QTest::newRow("from the drivers") << 2 << 0 << 10.0 << "司机不是公司机构，不能参与资金流转！";
     }
     void transfers()
     {
