@@ -484,7 +484,9 @@ TFmYfsjzeqk::TFmYfsjzeqk(QWidget *parent)
     auto *bills = new QVBoxLayout;
     bills->addWidget(titleLabel(QStringLiteral("货到付款未确认 或 委托结货款未确认")));
     bills->addWidget(m_billsGrid, 1);
-    bodyLayout()->addLayout(bills, 1);
+    // The bills have more columns than the drivers.
+    bodyLayout()->setStretch(0, 2);
+    bodyLayout()->addLayout(bills, 3);
 
     grid()->setCellColorHook([this](const GridCell &cell, CellColors &colors) {
         if (m_withUnconfirmed.contains(cell.value(QStringLiteral("DriverID")).toLongLong()))
@@ -492,7 +494,7 @@ TFmYfsjzeqk::TFmYfsjzeqk(QWidget *parent)
     });
     connect(mainDataSet(), &DataSet::reset, this, [this] { guarded([this] { readUnconfirmed(); }); });
     connect(mainDataSet(), &DataSet::currentChanged, this, [this] { guarded([this] { showBillsOfDriver(); }); });
-    setInitialSize({1000, 518});
+    setInitialSize({1180, 518});
 }
 
 void TFmYfsjzeqk::readUnconfirmed()
