@@ -87,7 +87,9 @@ QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
     return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
 }
 
-QIcon iconOf(Command c)
+} // namespace
+
+QIcon TFormMaintenance::iconOf(Command c)
 {
     switch (c) {
     case Command::Add: return themedIcon("document-new", QStyle::SP_FileIcon);
@@ -106,7 +108,6 @@ QIcon iconOf(Command c)
     }
     return {};
 }
-} // namespace
 
 QList<TFormMaintenance::Command> TFormMaintenance::standardCommands()
 {

@@ -78,6 +78,8 @@ public:
     static QList<Command> standardCommands();
     static QString captionOf(Command command);
     static QString objectNameOf(Command command);
+    // The button's icon, also for tool bars of dialogs that offer the same commands.
+    static QIcon iconOf(Command command);
     static Enabling enablingOf(Command command);
 
     explicit TFormMaintenance(QWidget *parent = nullptr);

@@ -12,6 +12,8 @@ namespace {
 const QString Income = QStringLiteral("收");
 const QString Expense = QStringLiteral("支");
 const QString Transfer = QStringLiteral("内部转帐");
+// The owner that stands for money a driver collects: no ledger of the company's own.
+const QString Driver = QStringLiteral("司机");
 
 DbError refusal(const QString &message) { return DbError(message, DbError::Kind::InvalidValue); }
 
@@ -75,6 +77,8 @@ bool confirmTransfer(Database &db, qint64 flowId, const QString &operatorName)
         throw refusal(QStringLiteral("资金发生额必须大于0！"));
     const LedgerOwner from = owner(db, flow.value("FromOwnID"));
     const LedgerOwner to = owner(db, flow.value("ToOwnID"));
+    if (from.name == Driver || to.name == Driver)
+        throw refusal(QStringLiteral("司机不是公司机构，不能参与资金流转！"));
     const QDate date = flow.value("FinanceDate").toDateTime().date();
     Posting posting(db);
     posting.claim("update Finace_ChargeOwnFlow set AffirmOK = 1 where FlowID = :id and AffirmOK = 0", {{"id", flowId}});

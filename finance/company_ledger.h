@@ -19,7 +19,7 @@ bool confirmDailyEntry(Database &db, qint64 dayIoId, const QString &operatorName
 
 // Confirms the transfer with that FlowID: marks it confirmed and books "内部转帐" as the
 // paying owner's expense and the receiving owner's income. A transfer from an owner to
-// itself, or of 0 or less, is refused. Returns false when it was confirmed already.
+// itself, from or to "司机", or of 0 or less, is refused. Returns false when it was confirmed already.
 bool confirmTransfer(Database &db, qint64 flowId, const QString &operatorName);
 
 // A new category under "收" or "支"; a name the same side has already is refused with

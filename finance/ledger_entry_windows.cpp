@@ -4,6 +4,7 @@
 #include "company_ledger.h"
 #include "data_grid.h"
 #include "dataset.h"
+#include "editor_binding.h"
 #include "entry_form.h"
 #include "finance_data_module.h"
 #include "grid_printer.h"
@@ -11,6 +12,26 @@
 #include "session.h"
 
 #include <QAction>
+#include <QComboBox>
+
+namespace {
+
+// Drivers hold no ledger of their own: the owner lists leave them out.
+void useOwnerList(TConfirmedEntriesWindow *window, const QString &column, const QString &missing)
+{
+    DataSet *entries = window->mainDataSet();
+    auto *owners = new DataSet(entries->database(), window);
+    owners->setSql(QStringLiteral("select OwnID, OwnName from Work_ChargeOwn where OwnName <> '司机' order by OwnID"));
+    owners->setReadOnly(true);
+    owners->open();
+    auto *box = new QComboBox;
+    EditorBinding::lookupList(box, entries, column, owners, QStringLiteral("OwnID"), QStringLiteral("OwnName"))
+        ->required(missing)
+        ->tagged(1);
+    window->entryForm()->replaceEditor(column, box);
+}
+
+} // namespace
 
 TConfirmedEntriesWindow::TConfirmedEntriesWindow(DataSet *entries, const QString &table, const QString &key,
                                                  const QStringList &columns, const QString &question, Confirm confirm,
@@ -101,6 +122,7 @@ TFmDayIO::TFmDayIO(QWidget *parent)
           QStringLiteral("是否确认要当前收支信息？"), &CompanyLedger::confirmDailyEntry, parent)
 {
     mainDataSet()->setParent(this);
+    m_categories = new DataSet(mainDataSet()->database(), this);
     setObjectName(QStringLiteral("FmDayIO"));
     setWindowTitle(QStringLiteral("公司日常财务收支"));
     grid()->setColumns({GridColumn("OwnName", QStringLiteral("公司机构")), GridColumn("IO", QStringLiteral("收/支")),
@@ -111,6 +133,48 @@ TFmDayIO::TFmDayIO(QWidget *parent)
     grid()->setReadOnly(true);
     gridPrinter()->setHeaderCenterText(QStringLiteral("公司日常财务收支"));
     setInitialSize({700, 520});
+
+    useOwnerList(this, QStringLiteral("OwnID"), QStringLiteral("请选择公司机构！"));
+    auto *side = new QComboBox;
+    EditorBinding::dropDown(side, mainDataSet(), QStringLiteral("IO"), {QStringLiteral("收"), QStringLiteral("支")})
+        ->required(QStringLiteral("请选择收支分类！"))
+        ->tagged(1);
+    entryForm()->replaceEditor(QStringLiteral("IO"), side);
+    m_categories->setSql(QStringLiteral("select IOType from Finace_IOType where IO = :io order by ID"));
+    m_categories->setReadOnly(true);
+    auto *category = new QComboBox;
+    EditorBinding::lookupList(category, mainDataSet(), QStringLiteral("IOType"), m_categories, QStringLiteral("IOType"),
+                              QStringLiteral("IOType"))
+        ->required(QStringLiteral("请选择收支分类！"))
+        ->tagged(1);
+    entryForm()->replaceEditor(QStringLiteral("IOType"), category);
+    entryForm()->binding(QStringLiteral("Finance"))->required(QStringLiteral("请输入金额！"));
+    connect(mainDataSet(), &DataSet::reset, this, [this] { guarded([this] { listCategories(); }); });
+    connect(mainDataSet(), &DataSet::currentChanged, this, [this] { guarded([this] { listCategories(); }); });
+    connect(mainDataSet(), &DataSet::fieldChanged, this, [this](Field *field) { guarded([this, field] { sideChanged(field); }); });
+    listCategories();
+}
+
+void TFmDayIO::listCategories()
+{
+    DataSet *entries = mainDataSet();
+    const bool row = entries->isActive() && (entries->isEditing() || !entries->isEmpty());
+    const QString side = row ? entries->value(QStringLiteral("IO")).toString() : QString();
+    if (m_categories->isActive() && m_categories->param(QStringLiteral("io")).toString() == side)
+        return;
+    m_categories->setParam(QStringLiteral("io"), side);
+    if (m_categories->isActive())
+        m_categories->requery();
+    else
+        m_categories->open();
+}
+
+void TFmDayIO::sideChanged(Field *field)
+{
+    if (field->name().compare(QStringLiteral("IO"), Qt::CaseInsensitive) != 0)
+        return;
+    mainDataSet()->setValue(QStringLiteral("IOType"), QVariant());
+    listCategories();
 }
 
 TFmZjlz::TFmZjlz(QWidget *parent)
@@ -129,4 +193,6 @@ TFmZjlz::TFmZjlz(QWidget *parent)
     grid()->setReadOnly(true);
     gridPrinter()->setHeaderCenterText(QStringLiteral("公司各机构之间资金流转"));
     setInitialSize({700, 520});
+    useOwnerList(this, QStringLiteral("FromOwnID"), QStringLiteral("请选择资金流出的机构！"));
+    useOwnerList(this, QStringLiteral("ToOwnID"), QStringLiteral("请选择资金流入的机构！"));
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class EntryForm;
+class Field;
 
 // A window of ledger entries that are typed, saved and then confirmed; only "确认" books
 // them, and one unconfirmed entry at a time may exist. Confirmed entries can no longer be
@@ -40,6 +41,15 @@ class TFmDayIO : public TConfirmedEntriesWindow
     Q_OBJECT
 public:
     explicit TFmDayIO(QWidget *parent = nullptr);
+    // The categories offered: those of the entry's side ("收" or "支").
+    DataSet *categories() const { return m_categories; }
+
+private:
+    void listCategories();
+    // A new side empties the category, which belonged to the other one.
+    void sideChanged(Field *field);
+
+    DataSet *m_categories = nullptr;
 };
 
 // "公司各机构之间资金流转"

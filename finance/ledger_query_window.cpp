@@ -9,6 +9,7 @@
 #include "money.h"
 #include "prompt_service.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -41,8 +42,9 @@ QDateEdit *dayBox()
 } // namespace
 
 TFmCwsz::TFmCwsz(QWidget *parent)
-    : TFormMaintenance(parent), m_owner(new QComboBox), m_from(dayBox()), m_to(dayBox()), m_income(totalBox()),
-      m_expense(totalBox()), m_balance(totalBox())
+    : TFormMaintenance(parent), m_owner(new QComboBox), m_from(dayBox()), m_to(dayBox()),
+      m_allDates(new QCheckBox(QStringLiteral("全部日期"))), m_income(totalBox()), m_expense(totalBox()),
+      m_balance(totalBox())
 {
     setObjectName(QStringLiteral("FmCwsz"));
     setWindowTitle(QStringLiteral("公司各机构财务收支"));
@@ -63,6 +65,9 @@ TFmCwsz::TFmCwsz(QWidget *parent)
     fields->addWidget(m_to, 0, 5);
     auto *run = new QPushButton(QStringLiteral("查询"));
     fields->addWidget(run, 0, 6);
+    fields->addWidget(m_allDates, 1, 6);
+    for (QDateEdit *box : {m_from, m_to})
+        connect(m_allDates, &QCheckBox::toggled, box, &QWidget::setDisabled);
     fields->addWidget(new QLabel(QStringLiteral("总收入")), 1, 0);
     fields->addWidget(m_income, 1, 1);
     fields->addWidget(new QLabel(QStringLiteral("总支出")), 1, 2);
@@ -105,7 +110,8 @@ void TFmCwsz::runQuery()
         PromptService::instance().information(this, QStringLiteral("请选择机构名称！"));
         return;
     }
-    const CompanyLedger::Query query{owner, m_from->date(), m_to->date()};
+    const bool allDates = m_allDates->isChecked();
+    const CompanyLedger::Query query{owner, allDates ? QDate() : m_from->date(), allDates ? QDate() : m_to->date()};
     DataSet *ledger = mainDataSet();
     ledger->close();
     ledger->setSql(QStringLiteral("select * from Finace_ChargeOwnItems order by FinanceDate, ItemsID"));

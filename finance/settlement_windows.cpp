@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -171,18 +172,30 @@ TAccountPaymentsWindow::TAccountPaymentsWindow(Party party, qint64 partyId, cons
       m_adjustButton(new QPushButton(QStringLiteral("调整")))
 {
     setWindowTitle(m_texts.caption);
+    using Command = TFormMaintenance::Command;
     auto *toolBar = new QToolBar;
-    const auto addAction = [&](const QString &caption, auto run) {
-        QAction *a = toolBar->addAction(caption, this, [this, run] { guarded([this, run] { (this->*run)(); }); });
-        m_commands << a;
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(16, 16));
+    const auto addAction = [&](const QIcon &icon, const QString &caption, auto run) {
+        m_commands << toolBar->addAction(icon, caption, this, [this, run] { guarded(run); });
     };
-    addAction(QStringLiteral("增加"), &TAccountPaymentsWindow::addPayment);
+    const auto standard = [&](Command c, auto run) { addAction(TFormMaintenance::iconOf(c), TFormMaintenance::captionOf(c), run); };
+    standard(Command::Add, [this] { addPayment(); });
     toolBar->addSeparator();
-    addAction(QStringLiteral("确认"), &TAccountPaymentsWindow::confirmPayment);
-    addAction(QStringLiteral("取消"), &TAccountPaymentsWindow::cancelPayment);
+    addAction(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("确认"), [this] { confirmPayment(); });
+    standard(Command::Cancel, [this] { cancelPayment(); });
     toolBar->addSeparator();
-    QAction *closeAction = toolBar->addAction(QStringLiteral("关闭"), this, &QWidget::close);
-    m_commands << closeAction;
+    standard(Command::First, [this] { m_entries->first(); });
+    standard(Command::Prior, [this] { m_entries->prior(); });
+    standard(Command::Next, [this] { m_entries->next(); });
+    standard(Command::Last, [this] { m_entries->last(); });
+    toolBar->addSeparator();
+    standard(Command::Search, [this] { SearchWindow::open(this, m_texts.caption, *m_entries); });
+    toolBar->addSeparator();
+    standard(Command::Print, [this] { m_printer->print(); });
+    standard(Command::Preview, [this] { m_printer->preview(); });
+    toolBar->addSeparator();
+    standard(Command::Close, [this] { close(); });
 
     m_date->setDisplayFormat("yyyy-MM-dd");
     m_date->setCalendarPopup(true);
@@ -233,6 +246,8 @@ TAccountPaymentsWindow::TAccountPaymentsWindow(Party party, qint64 partyId, cons
     m_grid->setDataSet(m_entries);
     m_grid->setColumns(m_texts.columns);
     m_grid->setReadOnly(true);
+    m_printer = new GridPrinter(m_grid, this);
+    m_printer->setHeaderCenterText(m_texts.caption);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
@@ -259,6 +274,8 @@ void TAccountPaymentsWindow::setAdding(bool adding)
     command(QStringLiteral("增加"))->setEnabled(!adding);
     command(QStringLiteral("确认"))->setEnabled(adding);
     command(QStringLiteral("取消"))->setEnabled(adding);
+    for (const QString &move : {QStringLiteral("最前"), QStringLiteral("上条"), QStringLiteral("下条"), QStringLiteral("最后")})
+        command(move)->setEnabled(!adding);
     for (QWidget *editor : {static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_amount),
                             static_cast<QWidget *>(m_operator), static_cast<QWidget *>(m_remark)})
         editor->setEnabled(adding);
@@ -357,7 +374,8 @@ void TAccountPaymentsWindow::closeEvent(QCloseEvent *event)
 }
 
 TAccountListWindow::TAccountListWindow(Party party, QWidget *parent)
-    : TFormMaintenance(parent), m_party(party), m_numberFilter(new QLineEdit), m_nameFilter(new QLineEdit)
+    : TFormMaintenance(parent), m_party(party), m_numberFilter(new QLineEdit), m_nameFilter(new QLineEdit),
+      m_bodyLayout(new QHBoxLayout), m_listLayout(new QVBoxLayout)
 {
     const ListTexts &texts = listTextsOf(party);
     setWindowTitle(texts.caption);
@@ -376,7 +394,7 @@ TAccountListWindow::TAccountListWindow(Party party, QWidget *parent)
     filters->addWidget(m_nameFilter);
     filters->addWidget(query);
     filters->addStretch();
-    clientLayout()->addLayout(filters);
+    m_listLayout->addLayout(filters);
     for (QLineEdit *box : {m_numberFilter, m_nameFilter})
         connect(box, &QLineEdit::returnPressed, this, [this] { guarded([this] { applyFilter(); }); });
     connect(query, &QPushButton::clicked, this, [this] { guarded([this] { applyFilter(); }); });
@@ -385,7 +403,9 @@ TAccountListWindow::TAccountListWindow(Party party, QWidget *parent)
     grid->setColumns(texts.columns);
     grid->setReadOnly(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    clientLayout()->addWidget(grid, 1);
+    m_listLayout->addWidget(grid, 1);
+    m_bodyLayout->addLayout(m_listLayout, 1);
+    clientLayout()->addLayout(m_bodyLayout, 1);
     setGrid(grid);
     connect(grid, &DataGrid::doubleClicked, this, [this] { guarded([this] { openAccount(); }); });
     gridPrinter()->setHeaderCenterText(texts.caption);
@@ -417,4 +437,82 @@ void TAccountListWindow::openAccount()
     }
     parties->requery();
     parties->locate(texts.idField, id);
+}
+
+namespace {
+
+// The waybills whose freight or goods payment the driver collects and that are not yet
+// confirmed as received.
+const QString UnconfirmedCollections = QStringLiteral(
+    "from Work_SubmitBill sb inner join Work_ConsignBill cb on sb.ConsignBillID = cb.ConsignBillID "
+    "left outer join Work_ChargeOwn freightOwner on sb.OwnID = freightOwner.OwnID "
+    "left outer join Work_ChargeOwn goodsOwner on sb.GoodsValueOwnID = goodsOwner.OwnID "
+    "where ((freightOwner.OwnName = '司机' and coalesce(sb.AffirmOK, 0) <> 1) "
+    "or (goodsOwner.OwnName = '司机' and coalesce(sb.GoodsValueAffirmOK, 0) <> 1))");
+
+QLabel *titleLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+TFmYfsjzeqk::TFmYfsjzeqk(QWidget *parent)
+    : TAccountListWindow(Party::Driver, parent), m_bills(new DataSet(Database::shared(), this)),
+      m_billsGrid(new DataGrid)
+{
+    listLayout()->insertWidget(0, titleLabel(QStringLiteral("应付司机总额情况")));
+    listLayout()->insertWidget(1, new QLabel(QStringLiteral("浅蓝色表示该司机还有未确认的到货单据")));
+
+    m_bills->setSql(QStringLiteral("select cb.DriverID, cb.BillCode as fhd, sb.BillCode as tyd, sb.TotalCharge, "
+                                   "goodsOwner.OwnName as ON1, sb.GoodsValue, freightOwner.OwnName as ON2 ") +
+                    UnconfirmedCollections + QStringLiteral(" and cb.DriverID = :driver order by cb.BillCode, sb.BillCode"));
+    m_bills->setParam(QStringLiteral("driver"), 0);
+    m_bills->setReadOnly(true);
+    m_billsGrid->setObjectName(QStringLiteral("UnconfirmedBills"));
+    m_billsGrid->setDataSet(m_bills);
+    m_billsGrid->setColumns({GridColumn("fhd", QStringLiteral("发货单号")), GridColumn("tyd", QStringLiteral("托运单号")),
+                             GridColumn("ON2", QStringLiteral("运费归属")),
+                             GridColumn("TotalCharge", QStringLiteral("合计费用")).withFormat("#0.00"),
+                             GridColumn("GoodsValue", QStringLiteral("代结货款")).withFormat("#0.00"),
+                             GridColumn("ON1", QStringLiteral("代结货款归属"))});
+    m_billsGrid->setReadOnly(true);
+    auto *bills = new QVBoxLayout;
+    bills->addWidget(titleLabel(QStringLiteral("货到付款未确认 或 委托结货款未确认")));
+    bills->addWidget(m_billsGrid, 1);
+    // The bills have more columns than the drivers.
+    bodyLayout()->setStretch(0, 2);
+    bodyLayout()->addLayout(bills, 3);
+
+    grid()->setCellColorHook([this](const GridCell &cell, CellColors &colors) {
+        if (m_withUnconfirmed.contains(cell.value(QStringLiteral("DriverID")).toLongLong()))
+            colors.background = UnconfirmedBlue;
+    });
+    connect(mainDataSet(), &DataSet::reset, this, [this] { guarded([this] { readUnconfirmed(); }); });
+    connect(mainDataSet(), &DataSet::currentChanged, this, [this] { guarded([this] { showBillsOfDriver(); }); });
+    setInitialSize({1180, 518});
+}
+
+void TFmYfsjzeqk::readUnconfirmed()
+{
+    m_withUnconfirmed.clear();
+    for (const SqlRecord &row : Database::shared()->rows(QStringLiteral("select distinct cb.DriverID ") + UnconfirmedCollections))
+        m_withUnconfirmed.insert(row.value(0).toLongLong());
+    grid()->viewport()->update();
+    showBillsOfDriver();
+}
+
+void TFmYfsjzeqk::showBillsOfDriver()
+{
+    DataSet *drivers = mainDataSet();
+    const bool some = drivers->isActive() && !drivers->isEmpty();
+    m_bills->setParam(QStringLiteral("driver"), some ? drivers->value(QStringLiteral("DriverID")).toLongLong() : 0);
+    if (m_bills->isActive())
+        m_bills->requery();
+    else
+        m_bills->open();
 }

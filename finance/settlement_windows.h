@@ -4,16 +4,20 @@
 #include "settlement.h"
 
 #include <QDialog>
+#include <QSet>
 
 class DataGrid;
 class DataSet;
+class GridPrinter;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // One party's account, modal: its entries, a payment typed after "增加" and booked by
 // "确认" (Settlement::pay), and an adjustment of what is owed (Settlement::adjust). An entry
@@ -65,6 +69,7 @@ private:
     QCheckBox *m_adjustCheck;
     QLineEdit *m_adjustAmount;
     QPushButton *m_adjustButton;
+    GridPrinter *m_printer = nullptr;
     QList<QAction *> m_commands;
     bool m_adding = false;
 };
@@ -83,11 +88,17 @@ public:
 
 protected:
     TAccountListWindow(Settlement::Party party, QWidget *parent);
+    // The list side (filters above the grid) and the row it shares with what a window
+    // shows beside it.
+    QHBoxLayout *bodyLayout() const { return m_bodyLayout; }
+    QVBoxLayout *listLayout() const { return m_listLayout; }
 
 private:
     Settlement::Party m_party;
     QLineEdit *m_numberFilter;
     QLineEdit *m_nameFilter;
+    QHBoxLayout *m_bodyLayout;
+    QVBoxLayout *m_listLayout;
 };
 
 // "托运人当前欠款情况"
@@ -98,12 +109,24 @@ public:
     explicit TFmKhqkqk(QWidget *parent = nullptr) : TAccountListWindow(Settlement::Party::Consignor, parent) {}
 };
 
-// "应付司机总额情况"
+// "应付司机总额情况": beside the drivers, the current driver's waybills whose collected
+// freight or goods payment is not yet confirmed; drivers with such waybills are light blue.
 class TFmYfsjzeqk : public TAccountListWindow
 {
     Q_OBJECT
 public:
-    explicit TFmYfsjzeqk(QWidget *parent = nullptr) : TAccountListWindow(Settlement::Party::Driver, parent) {}
+    explicit TFmYfsjzeqk(QWidget *parent = nullptr);
+    static constexpr QRgb UnconfirmedBlue = 0xB9D1EA;
+    DataSet *unconfirmedBills() const { return m_bills; }
+    DataGrid *unconfirmedBillsGrid() const { return m_billsGrid; }
+
+private:
+    void readUnconfirmed();
+    void showBillsOfDriver();
+
+    DataSet *m_bills;
+    DataGrid *m_billsGrid;
+    QSet<qint64> m_withUnconfirmed;
 };
 
 // "外包单位帐务"

@@ -170,6 +170,20 @@ QWidget *EntryForm::makeEditor(const ColumnDef &c)
     return binding->editor();
 }
 
+void EntryForm::replaceEditor(const QString &column, QWidget *editor)
+{
+    QWidget *old = m_editors.value(column.toLower());
+    if (!old)
+        return;
+    editor->setObjectName(old->objectName());
+    delete old->parentWidget()->layout()->replaceWidget(old, editor);
+    for (QLabel *caption : old->parentWidget()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+        if (caption->buddy() == old)
+            caption->setBuddy(editor);
+    m_editors.insert(column.toLower(), editor);
+    delete old;
+}
+
 EditorBinding *EntryForm::binding(const QString &column) const
 {
     const QWidget *e = editor(column);

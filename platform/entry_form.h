@@ -33,6 +33,9 @@ public:
     // next free place of the group's page.
     void addEditor(const QString &caption, QWidget *editor, const QString &group = {});
     EditorBinding *binding(const QString &column) const;
+    // Puts a window's own bound editor for the column in the place of the one made from
+    // the description (a list narrowed by the window's rules); the form takes it.
+    void replaceEditor(const QString &column, QWidget *editor);
 
 private:
     QWidget *makeEditor(const ColumnDef &column);

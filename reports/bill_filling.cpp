@@ -19,11 +19,20 @@ std::optional<QString> unreadableTemplate(const QString &path)
 {
     const QFileInfo info(path);
     const QString folder = QDir::toNativeSeparators(info.absolutePath());
-    if (!info.isFile())
+    const auto unreadable = [&](const QString &why) {
+        return QStringLiteral("无法读取报表模板文件“%1”（位置：%2）：%3").arg(info.fileName(), folder, why);
+    };
+    if (!info.exists())
         return QStringLiteral("找不到报表模板文件“%1”（查找位置：%2）。").arg(info.fileName(), folder);
+    if (!info.isFile())
+        return unreadable(QStringLiteral("这不是一个文件"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取报表模板文件“%1”（位置：%2）：%3").arg(info.fileName(), folder, file.errorString());
+        return unreadable(file.errorString());
+    QString error;
+    QString reason;
+    if (TReportControl probe; !probe.LoadFromData(file.readAll(), &error, &reason))
+        return unreadable(reason.isEmpty() ? error : error + QStringLiteral("（") + reason + QStringLiteral("）"));
     return std::nullopt;
 }
 
@@ -155,21 +164,20 @@ bool FillManifestTemplate(TFormEReportEditor &window, const QString &templatePat
         window.MarkUnmodified();
         return true;
     }
+    // Every page starts from the template as loaded, and stays in memory with its texts.
+    const QByteArray unfilled = report.SaveToData();
     auto job = std::make_unique<ReportPages>();
     TReportControl page;
     page.SetPageLayout(report.PageLayout());
     for (int p = 1; p <= pages; ++p) {
         QString error;
-        bool saved = page.LoadFromFile(templatePath, &error);
-        if (saved) {
-            const qsizetype first = (p - 1) * n;
-            fillManifestPage(page, values, *d, p, pages, first, std::min(n, values.rows.size() - first));
-            saved = job->SavePage(p, page, &error);
-        }
-        if (!saved) {
+        if (!page.LoadFromData(unfilled, &error)) {
             PromptService::instance().error(&window, QStringLiteral("无法生成第%1页：%2").arg(p).arg(error));
             return false;
         }
+        const qsizetype first = (p - 1) * n;
+        fillManifestPage(page, values, *d, p, pages, first, std::min(n, values.rows.size() - first));
+        job->SavePage(p, page);
     }
     return window.ShowPages(std::move(job));
 }

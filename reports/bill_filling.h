@@ -37,6 +37,6 @@ struct ManifestValues
 };
 
 // Fills the manifest template into the window: one page when the rows fit, else the pages
-// of a private job folder that the window keeps until it is freed. False, with the user told
+// of a job the window keeps in memory until it is freed. False, with the user told
 // why, for a missing or unreadable template, one that breaks the data line's rules, or no rows.
 bool FillManifestTemplate(TFormEReportEditor &window, const QString &templatePath, const ManifestValues &values);

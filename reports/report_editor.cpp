@@ -18,7 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileInfo>
+#include <functional>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -51,20 +51,34 @@ public:
 
 Q_LOGGING_CATEGORY(lcReports, "freight.reports")
 
-// Loads a template into report; a refusal is shown to the user and its reason logged.
-bool loadTemplate(QWidget *parent, TReportControl *report, const QString &path)
+// Loads a template, or a page of a job, into report; a refusal is shown to the user and
+// its reason logged.
+bool loadReport(QWidget *parent, const QString &what,
+                const std::function<bool(QString *error, QString *reason)> &load)
 {
     QString error;
     QString reason;
-    if (report->LoadFromFile(path, &error, &reason))
+    if (load(&error, &reason))
         return true;
-    qCWarning(lcReports).noquote() << "cannot open template" << path << "-" << reason;
+    qCWarning(lcReports).noquote() << "cannot open" << what << "-" << reason;
     // A refused file gets the report's own message; anything else is the file system's.
     if (error == OpenFileError)
         PromptService::instance().information(parent, error);
     else
         PromptService::instance().error(parent, error);
     return false;
+}
+
+bool loadTemplate(QWidget *parent, TReportControl *report, const QString &path)
+{
+    return loadReport(parent, QStringLiteral("template ") + path,
+                      [&](QString *error, QString *reason) { return report->LoadFromFile(path, error, reason); });
+}
+
+bool loadPage(QWidget *parent, TReportControl *report, const ReportPages &pages, int page)
+{
+    return loadReport(parent, QStringLiteral("page %1").arg(page),
+                      [&](QString *error, QString *reason) { return pages.LoadPage(page, *report, error, reason); });
 }
 
 } // namespace
@@ -257,8 +271,13 @@ void TFormEReportEditor::MarkUnmodified()
 
 bool TFormEReportEditor::ShowPages(std::unique_ptr<ReportPages> pages)
 {
-    if (!pages || pages->PageCount() < 1 || !OpenReport(pages->PagePath(1)))
+    if (!pages || pages->PageCount() < 1 || !loadPage(this, ReportControl1, *pages, 1))
         return false;
+    ReportControl1->SetShowGridLine(false);
+    ToolButtonShowGridLine->setChecked(false);
+    // The pages are no file: "保存" asks where to.
+    m_fileName.clear();
+    MarkUnmodified();
     m_pages = std::move(pages);
     m_pageCount = m_pages->PageCount();
     m_currentPage = 1;
@@ -305,7 +324,7 @@ bool TFormEReportEditor::PrintAllPages()
         auto page = std::make_unique<TReportControl>();
         page->SetPageLayout(ReportControl1->PageLayout());
         page->SetTitle(ReportControl1->Title());
-        if (!loadTemplate(this, page.get(), m_pages->PagePath(n)))
+        if (!loadPage(this, page.get(), *m_pages, n))
             return false;
         pages.append(page.get());
         others.push_back(std::move(page));
@@ -603,15 +622,14 @@ void TFormEReportEditor::goToPage(int page)
     if (m_pages && (page < 1 || page > m_pageCount))
         return;
     if (m_pages && page != m_currentPage) {
-        const QString path = m_pages->PagePath(page);
-        if (QFileInfo::exists(path)) {
-            const int zoom = ReportControl1->Zoom();
-            setUpdatesEnabled(false);
-            ReportControl1->LoadFromFile(path);
-            ReportControl1->SetZoom(zoom);
-            setUpdatesEnabled(true);
-            MarkUnmodified();
-        }
+        const int zoom = ReportControl1->Zoom();
+        setUpdatesEnabled(false);
+        const bool loaded = loadPage(this, ReportControl1, *m_pages, page);
+        ReportControl1->SetZoom(zoom);
+        setUpdatesEnabled(true);
+        if (!loaded)
+            return;
+        MarkUnmodified();
     }
     m_currentPage = m_pages ? page : 0;
     const bool notFirst = m_pages && m_currentPage > 1;

@@ -7,7 +7,6 @@
 #include "report_editor.h"
 
 #include <QDir>
-#include <QLocale>
 
 namespace {
 
@@ -93,7 +92,6 @@ QList<BillValue> manifestPageValues(const DataSet &shipments, double pieces)
     const QString driverShown = shown(shipments, "DriverID");
     const QString driverPhone = driverWithPhone(db, shipments.value(QStringLiteral("DriverID")));
     const QDateTime now = ServerNow();
-    const QLocale locale = QLocale::system();
     const QDate consigned = shipments.fieldByName(QStringLiteral("ConsignDate"))->asDateTime().date();
     return {whole("[公司名]", firmText("Name")),
             within("[公司]", firmText("Name")),
@@ -106,8 +104,7 @@ QList<BillValue> manifestPageValues(const DataSet &shipments, double pieces)
             whole("[司机]", driverPhone.isEmpty() ? driverShown : driverPhone),
             within("[合数]", generalNumber(pieces)),
             whole("[司机]", driverShown),
-            whole("[打印日期]", locale.toString(now.date(), QLocale::ShortFormat) + u' '
-                                    + locale.toString(now.time(), QLocale::LongFormat)),
+            whole("[打印日期]", now.toString(QStringLiteral("yyyy年M月d日 HH:mm:ss"))),
             whole("[日期]", consigned.isValid() ? consigned.toString(QStringLiteral("yyyy 年 M 月 d 日")) : QString()),
             within("[总运费]", shown(shipments, "ShipChargeDriver")),
             within("[预付]", shown(shipments, "ChargeToDriver")),

@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -34,11 +33,6 @@ const QString Unpaid = QStringLiteral("未付");
 const char *const DecimalsProperty = "freightDecimals";
 // The most a quantity may hold: whole pieces fit the integer column, amounts stay exact to the cent.
 constexpr int MostPieces = 99999999;
-
-QIcon printIcon(const char *name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
-}
 
 // Caption and editor pairs, `pairs` side by side; an editor may span several pairs.
 class FormGrid
@@ -93,11 +87,11 @@ TFmJddj::TFmJddj(QWidget *parent) : TFormMaintenance(parent)
     setCommands({Command::Add, Command::Edit, Command::Delete, Command::Save, Command::Cancel, Command::First,
                  Command::Prior, Command::Next, Command::Last, Command::Search, Command::Close});
     addCommand(QStringLiteral("打印"), QStringLiteral("ToolButton6"), [this] { printBill(BillOutput::Print, WaybillForm::Plain); }, Enabling::Always,
-               std::nullopt, printIcon("document-print", QStyle::SP_DialogApplyButton));
+               std::nullopt, iconOf(Command::Print));
     addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printBill(BillOutput::Preview, WaybillForm::Plain); }, Enabling::Always,
-               std::nullopt, printIcon("document-print-preview", QStyle::SP_FileDialogInfoView));
-    addCommand(QStringLiteral("套打"), QStringLiteral("ToolButton16"), [this] { printBill(BillOutput::Print, WaybillForm::PrePrinted); }, Enabling::Always,
-               std::nullopt, printIcon("document-print", QStyle::SP_DialogApplyButton));
+               std::nullopt, iconOf(Command::Preview));
+    addCommand(QStringLiteral("套打"), QStringLiteral("ToolButtonPrePrinted"), [this] { printBill(BillOutput::Print, WaybillForm::PrePrinted); }, Enabling::Always,
+               std::nullopt, iconOf(Command::Print));
     TDMYwcl &module = DMYwcl();
     DataSet *bills = module.ADOQrSubmitBill();
     setMainDataSet(bills);

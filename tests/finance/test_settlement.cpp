@@ -1,12 +1,12 @@
 #include "books_check.h"
 #include "company_ledger.h"
 #include "money.h"
+#include "race_workers.h"
 #include "settlement.h"
 #include "test_database.h"
 
 #include "test_main.h"
 
-#include <QProcess>
 #include <QtTest>
 
 // Payments and adjustments of the three accounts, the company ledger's daily entries,
@@ -452,6 +452,9 @@ private slots:
         QTest::newRow("less than a cent") << 1 << 0 << 0.004 << "资金发生额必须大于0！";
         QTest::newRow("negative") << 1 << 0 << -10.0 << "资金发生额必须大于0！";
         QTest::newRow("owner gone") << 99 << 0 << 10.0 << "款项归属不存在";
+        // Owner 2 is "司机", which every new database has beside "总公司".
+        QTest::newRow("to the drivers") << 1 << 2 << 10.0 << "司机不是公司机构，不能参与资金流转！";
+        QTest::newRow("from the drivers") << 2 << 0 << 10.0 << "司机不是公司机构，不能参与资金流转！";
     }
     void transfers()
     {
@@ -576,31 +579,13 @@ private slots:
             args << "pay:" + QString::number(m_customer);
         }
         owe(Party::Consignor, 1000);
-        const ConnectionSettings &s = m_test.settings();
-        const QString kind = s.kind == SqlDialect::Kind::PostgreSQL ? "postgresql" : "sqlite";
-        QList<QProcess *> workers;
-        for (int i = 0; i < 2; ++i) {
-            auto *p = new QProcess(this);
-            p->start(SETTLEMENT_WORKER, QStringList{kind, s.file, s.host, QString::number(s.port), s.database, s.user} + args);
-            QVERIFY(p->waitForReadyRead(30000));
-            QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
-            workers << p;
-        }
-        for (QProcess *p : workers)
-            p->write("go\n");
-        QMap<QString, QStringList> results;
-        for (QProcess *p : workers) {
-            QVERIFY(p->waitForFinished(120000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-                results[line.section(u' ', 0, 0)] << line.section(u' ', 1, 1);
-        }
+        const RaceWorkers::Outcome race =
+            RaceWorkers::race(SETTLEMENT_WORKER, RaceWorkers::connectionArguments(m_test.settings()) + args);
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         for (const QString &arg : std::as_const(args)) {
             if (arg.startsWith(u"pay"))
                 continue;
-            QStringList got = results.value(arg);
-            got.sort();
-            QCOMPARE(got, (QStringList{"0", "1"}));
+            QCOMPARE(race.results.value(arg), (QStringList{"0", "1"}));
         }
         QStringList counts = rows("select IOType, count(*) from Finace_ChargeOwnItems group by IOType");
         counts.sort();

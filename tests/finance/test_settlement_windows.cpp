@@ -1,4 +1,5 @@
 #include "books_check.h"
+#include "data_grid.h"
 #include "finance_data_module.h"
 #include "categories_window.h"
 #include "entry_form.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QToolBar>
 #include <QtTest>
 
 // The account windows and the ledger query as a clerk drives them: the questions asked,
@@ -33,6 +35,14 @@ private:
     qint64 m_driver = 0;
 
     QString scalarText(const QString &sql) { return db->scalar(sql).toString(); }
+
+    QStringList items(const QComboBox *box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
 
     void pay(TAccountPaymentsWindow &window, const QString &amount)
     {
@@ -119,6 +129,150 @@ private slots:
         QVERIFY(window.close());
     }
 
+    // A waybill of the driver's shipment is listed beside the driver, and the driver is light
+    // blue, while the driver collects its freight or goods payment and that is unconfirmed.
+    void driverUnconfirmedBills_data()
+    {
+        QTest::addColumn<QString>("freightOwner");
+        QTest::addColumn<int>("freightConfirmed");
+        QTest::addColumn<QString>("goodsOwner");
+        QTest::addColumn<int>("goodsConfirmed");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("freight collected, unconfirmed") << "司机" << 0 << "总公司" << 1 << true;
+        QTest::newRow("freight collected, confirmed") << "司机" << 1 << "总公司" << 0 << false;
+        QTest::newRow("goods payment collected, unconfirmed") << "总公司" << 1 << "司机" << 0 << true;
+        QTest::newRow("goods payment collected, confirmed") << "总公司" << 0 << "司机" << 1 << false;
+        QTest::newRow("head office collects both") << "总公司" << 0 << "总公司" << 0 << false;
+    }
+
+    void driverUnconfirmedBills()
+    {
+        QFETCH(QString, freightOwner);
+        QFETCH(int, freightConfirmed);
+        QFETCH(QString, goodsOwner);
+        QFETCH(int, goodsConfirmed);
+        QFETCH(bool, listed);
+        db->execute("delete from Work_SubmitBill");
+        db->execute("delete from Work_ConsignBill");
+        const qint64 other = db->insertReturningId("insert into Info_Driver (DriverNO, DriverName, EmpState, TotalChargeDriver) "
+                                                   "values ('D002', '李师傅', 0, 500)", {}, "DriverID");
+        const qint64 shipment = db->insertReturningId(
+            "insert into Work_ConsignBill (BillCode, ConsignDate, DriverID) values ('FH001', '2026-01-06', :driver)",
+            {{"driver", m_driver}}, "ConsignBillID");
+        const auto ownerId = [&](const QString &name) {
+            return db->scalar("select OwnID from Work_ChargeOwn where OwnName = :name", {{"name", name}});
+        };
+        db->execute("insert into Work_SubmitBill (BillCode, ConsignBillID, TotalCharge, GoodsValue, OwnID, AffirmOK, "
+                    "GoodsValueOwnID, GoodsValueAffirmOK) values ('TY001', :shipment, 120, 800, :freightOwner, "
+                    ":freightConfirmed, :goodsOwner, :goodsConfirmed)",
+                    {{"shipment", shipment},
+                     {"freightOwner", ownerId(freightOwner)},
+                     {"freightConfirmed", freightConfirmed},
+                     {"goodsOwner", ownerId(goodsOwner)},
+                     {"goodsConfirmed", goodsConfirmed}});
+
+        TFmYfsjzeqk window;
+        window.show();
+        DataSet *drivers = window.mainDataSet();
+        QVERIFY(drivers->locate("DriverID", m_driver));
+        DataGrid *bills = window.unconfirmedBillsGrid();
+        QCOMPARE(bills->rowCount(), listed ? 1 : 0);
+        if (listed) {
+            QCOMPARE(bills->cellText(0, bills->columnIndex("fhd")), QStringLiteral("FH001"));
+            QCOMPARE(bills->cellText(0, bills->columnIndex("tyd")), QStringLiteral("TY001"));
+            QCOMPARE(bills->cellText(0, bills->columnIndex("ON2")), freightOwner);
+            QCOMPARE(bills->cellText(0, bills->columnIndex("ON1")), goodsOwner);
+        }
+        const auto background = [&](qint64 driver) {
+            const qsizetype row = drivers->locate("DriverID", driver) ? drivers->position() : -1;
+            return window.grid()->cellColors(int(row), window.grid()->columnIndex("DriverName")).background;
+        };
+        QCOMPARE(background(m_driver) == QColor(TFmYfsjzeqk::UnconfirmedBlue), listed);
+        QVERIFY(background(other) != QColor(TFmYfsjzeqk::UnconfirmedBlue));
+        QCOMPARE(bills->rowCount(), 0);
+        window.close();
+        db->execute("delete from Work_SubmitBill");
+        db->execute("delete from Work_ConsignBill");
+    }
+
+    // The payments window's tool bar: the commands in their groups, each with an icon, the
+    // moves locked while an entry is open; printing has the window's caption as its header.
+    void paymentsWindowToolBar()
+    {
+        for (const char *day : {"2026-01-02", "2026-01-03"})
+            db->execute("insert into Finace_ChargeCustomer (CustomerID, ChargeDate, ChargeDue, AffirmOK) "
+                        "values (:id, :day, 10, 1)",
+                        {{"id", m_customer}, {"day", QString::fromLatin1(day)}});
+        TAccountPaymentsWindow window(Settlement::Party::Consignor, m_customer, "C001", "宏远贸易");
+        window.show();
+        QStringList captions;
+        for (QAction *a : window.findChild<QToolBar *>()->actions()) {
+            captions << (a->isSeparator() ? QStringLiteral("|") : a->text());
+            QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->text()));
+        }
+        QCOMPARE(captions.join(u' '), QStringLiteral("增加 | 确认 取消 | 最前 上条 下条 最后 | 查找 | 打印 预览 | 关闭"));
+        DataSet *entries = window.entries();
+        window.command(QStringLiteral("最前"))->trigger();
+        QCOMPARE(entries->value("ChargeDate").toDate(), QDate(2026, 1, 2));
+        window.command(QStringLiteral("下条"))->trigger();
+        QCOMPARE(entries->value("ChargeDate").toDate(), QDate(2026, 1, 3));
+        window.command(QStringLiteral("增加"))->trigger();
+        for (const char *move : {"最前", "上条", "下条", "最后"})
+            QVERIFY(!window.command(QString::fromUtf8(move))->isEnabled());
+        window.command(QStringLiteral("取消"))->trigger();
+        QVERIFY(window.command(QStringLiteral("最前"))->isEnabled());
+        window.close();
+    }
+
+    // "收" or "支" from its list; the categories follow the side and a new side empties the
+    // category; drivers are no owner to choose; a confirmed income is booked as such.
+    void dailyEntriesWindow()
+    {
+        db->execute("delete from finace_dayIO");
+        TFmDayIO window;
+        window.show();
+        DataSet *entries = window.mainDataSet();
+        window.toolButton(TFormMaintenance::Command::Add)->click();
+        QVERIFY(entries->isEditing());
+        auto *side = qobject_cast<QComboBox *>(window.entryForm()->editor("IO"));
+        auto *category = qobject_cast<QComboBox *>(window.entryForm()->editor("IOType"));
+        auto *owner = qobject_cast<QComboBox *>(window.entryForm()->editor("OwnID"));
+        QVERIFY(side && category && owner);
+        QCOMPARE(items(side), QStringList({QStringLiteral("收"), QStringLiteral("支")}));
+        QVERIFY(items(owner).contains(QStringLiteral("总公司")));
+        QVERIFY(!items(owner).contains(QStringLiteral("司机")));
+        QCOMPARE(side->currentText(), QStringLiteral("支"));
+        QVERIFY(items(category).contains(QStringLiteral("油费")));
+        QVERIFY(!items(category).contains(QStringLiteral("运费")));
+
+        category->setCurrentIndex(category->findText(QStringLiteral("油费")));
+        emit category->activated(category->currentIndex());
+        QCOMPARE(entries->value("IOType").toString(), QStringLiteral("油费"));
+        side->setCurrentIndex(side->findText(QStringLiteral("收")));
+        emit side->activated(side->currentIndex());
+        QVERIFY(entries->value("IOType").isNull());
+        QCOMPARE(category->currentIndex(), -1);
+        QCOMPARE(items(category), QStringList({QStringLiteral("运费"), QStringLiteral("代收货款"), QStringLiteral("内部转帐"),
+                                               QStringLiteral("保险赔偿费"), QStringLiteral("其他收入")}));
+
+        owner->setCurrentIndex(owner->findText(QStringLiteral("总公司")));
+        emit owner->activated(owner->currentIndex());
+        entries->setValue("Finance", 88.5);
+        window.toolButton(TFormMaintenance::Command::Save)->click();
+        QCOMPARE(m_prompts->lastText(), QStringLiteral("请选择收支分类！"));
+        QVERIFY(entries->isEditing());
+        category->setCurrentIndex(category->findText(QStringLiteral("其他收入")));
+        emit category->activated(category->currentIndex());
+        m_prompts->answers << PromptService::Answer::Yes;
+        window.confirmRecord();
+        QCOMPARE(scalarText("select OwnName || '|' || IO || '|' || IOType from Finace_ChargeOwnItems"),
+                 QStringLiteral("总公司|收|其他收入"));
+        QCOMPARE(db->scalar("select FinanceIn from Finace_ChargeOwnItems").toDouble(), 88.5);
+        QVERIFY(checkBooks(*db).isEmpty());
+        window.close();
+        db->execute("delete from finace_dayIO");
+    }
+
     // Typed, saved, then confirmed with its two ledger rows; a second entry waits for the
     // first to be confirmed, and a confirmed one cannot be changed.
     void transfersWindow()
@@ -182,6 +336,7 @@ private slots:
         QCOMPARE(db->scalar("select count(*) from Finace_IOType").toInt(), 15);
     }
 
+    // A range of days that starts and ends on entries' days, then every day.
     void ledgerQueryWindow()
     {
         for (const auto &[date, in] : {std::pair{"2026-01-02 00:00:00", 100.0}, {"2026-01-03 23:59:59", 50.0},
@@ -201,6 +356,11 @@ private slots:
         QCOMPARE(window.incomeBox()->text(), QStringLiteral("150.00"));
         QCOMPARE(window.expenseBox()->text(), QStringLiteral("0.00"));
         QCOMPARE(window.balanceBox()->text(), QStringLiteral("150.00"));
+        window.allDatesCheck()->setChecked(true);
+        QVERIFY(!window.fromBox()->isEnabled() && !window.toBox()->isEnabled());
+        window.runQuery();
+        QCOMPARE(window.mainDataSet()->recordCount(), 3);
+        QCOMPARE(window.incomeBox()->text(), QStringLiteral("157.00"));
         window.close();
     }
 };

@@ -1,12 +1,12 @@
 #include "books_check.h"
 #include "money.h"
+#include "race_workers.h"
 #include "schema.h"
 #include "shipment_confirmation.h"
 #include "test_database.h"
 
 #include "test_main.h"
 
-#include <QProcess>
 #include <QtTest>
 #include <optional>
 
@@ -324,30 +324,11 @@ private slots:
         QStringList ids;
         for (int i = 0; i < 12; ++i)
             ids << QString::number(addShipmentWithWaybills({0, {}, 800, 300, 0}));
-        const ConnectionSettings &s = m_test.settings();
-        const QString kind = s.kind == SqlDialect::Kind::PostgreSQL ? "postgresql" : "sqlite";
-        QList<QProcess *> workers;
-        for (int i = 0; i < 2; ++i) {
-            auto *p = new QProcess(this);
-            p->start(CONFIRMATION_WORKER,
-                     QStringList{kind, s.file, s.host, QString::number(s.port), s.database, s.user} + ids);
-            QVERIFY(p->waitForReadyRead(30000));
-            QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
-            workers << p;
-        }
-        for (QProcess *p : workers)
-            p->write("go\n");
-        QMap<QString, QStringList> results;
-        for (QProcess *p : workers) {
-            QVERIFY(p->waitForFinished(120000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-                results[line.section(u' ', 0, 0)] << line.section(u' ', 1, 1);
-        }
+        const RaceWorkers::Outcome race =
+            RaceWorkers::race(CONFIRMATION_WORKER, RaceWorkers::connectionArguments(m_test.settings()) + ids);
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         for (const QString &id : std::as_const(ids)) {
-            QStringList got = results.value(id);
-            got.sort();
-            QCOMPARE(got, (QStringList{"0", "1"}));
+            QCOMPARE(race.results.value(id), (QStringList{"0", "1"}));
             QCOMPARE(db->scalar("select count(*) from Finace_ChargeDriver where ConsignBillID = :id", {{"id", id.toInt()}}).toInt(), 1);
         }
         QCOMPARE(db->scalar("select count(*) from Finace_ChargeCustomer").toInt(), ids.size());

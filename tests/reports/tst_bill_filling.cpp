@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include "test_main.h"
 
@@ -115,15 +116,18 @@ private slots:
         QCOMPARE(textsOfLine(*w.ReportControl1, 1), (QStringList{"号TY0001", "[单据号]"}));
     }
 
+    // Pages stay in memory, texts GBK cannot hold included, and nothing reaches the disk.
     void manifestRunsOverPages()
     {
         const QStringList before = jobFolders();
+        ManifestValues values = manifest(25);
+        values.rows[14][0] = QStringLiteral("한국 김치 😀");
         {
             TFormEReportEditor w;
-            QVERIFY(FillManifestTemplate(w, saveTemplate(manifestLines(10)), manifest(25)));
+            QVERIFY(FillManifestTemplate(w, saveTemplate(manifestLines(10)), values));
             QCOMPARE(w.PageCount(), 3);
             const QList<QList<int>> numbers{{1, 10}, {11, 20}, {21, 25}};
-            QCOMPARE(jobFolders().size(), before.size() + 1);
+            QCOMPARE(jobFolders(), before);
             for (int p = 1; p <= 3; ++p) {
                 if (p > 1)
                     w.findChild<QAction *>(QStringLiteral("ToolButtonNext"))->trigger();
@@ -132,9 +136,7 @@ private slots:
                 QCOMPARE(textsOfLine(page, 0), (QStringList{QStringLiteral("第%1页/共3页").arg(p), "浙B12345", "合计325件"}));
                 const int first = numbers[p - 1][0], last = numbers[p - 1][1];
                 for (int r = first; r <= last; ++r)
-                    QCOMPARE(textsOfLine(page, 1 + r - first),
-                             (QStringList{QString::number(r), QStringLiteral("物品%1").arg(r), QString::number(r),
-                                          QStringLiteral("托运人%1").arg(r)}));
+                    QCOMPARE(textsOfLine(page, 1 + r - first), QStringList{QString::number(r)} + values.rows[r - 1]);
                 if (p == 3)
                     for (int spare = 5; spare < 10; ++spare)
                         QCOMPARE(textsOfLine(page, 1 + spare), (QStringList{QStringLiteral("空%1").arg(spare), "-", "-", "-"}));
@@ -200,6 +202,41 @@ private slots:
         const QString folder = QDir::toNativeSeparators(m_dir.filePath("report"));
         QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("找不到报表模板文件“submitbill.ept”（查找位置：%1）。").arg(folder),
                                                   QStringLiteral("找不到报表模板文件“consignbill.ept”（查找位置：%1）。").arg(folder)}));
+    }
+
+    // A template that is there but cannot be read says which file, where, and why.
+    void unreadableTemplateNamesFileFolderAndReason_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a folder of that name") << true << QByteArray() << "这不是一个文件";
+        QTest::newRow("not a template") << false << QByteArray("not a template") << "打开文件错误（signature at offset 0";
+        QTest::newRow("empty file") << false << QByteArray() << "打开文件错误（";
+    }
+
+    void unreadableTemplateNamesFileFolderAndReason()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        const QString path = m_dir.filePath("unreadable/consignbill.ept");
+        QVERIFY(QDir(m_dir.path()).mkpath(folder ? "unreadable/consignbill.ept" : "unreadable"));
+        if (!folder) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        TFormEReportEditor w;
+        const QByteArray empty = w.ReportControl1->SaveToData();
+        QVERIFY(!FillManifestTemplate(w, path, manifest(3)));
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("error"));
+        const QString expected = QStringLiteral("无法读取报表模板文件“consignbill.ept”（位置：%1）：")
+                                     .arg(QDir::toNativeSeparators(m_dir.filePath("unreadable")));
+        QVERIFY2(m_prompts->lastText().startsWith(expected + why), qPrintable(m_prompts->lastText()));
+        QCOMPARE(w.ReportControl1->SaveToData(), empty);
+        QDir(m_dir.filePath("unreadable")).removeRecursively();
     }
 
 private:

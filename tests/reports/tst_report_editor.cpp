@@ -105,8 +105,7 @@ std::unique_ptr<ReportPages> pagesOf(const QStringList &texts)
     for (int i = 0; i < texts.size(); ++i) {
         TReportControl page;
         buildReport(page, QStringLiteral("300:") + texts[i]);
-        if (!pages->SavePage(i + 1, page))
-            return nullptr;
+        pages->SavePage(i + 1, page);
     }
     return pages;
 }
@@ -137,7 +136,7 @@ private slots:
     void paging();
     void printAllPagesTwice();
     void singlePagePrintsItselfWhateverFoldersExist();
-    void pagesFolderGoesWithTheJob();
+    void pagesLiveInMemoryWithTheJob();
     void showModalReturnsWhenClosed();
     void closeAsksToSaveChanges_data();
     void closeAsksToSaveChanges();
@@ -577,42 +576,47 @@ void TestReportEditor::singlePagePrintsItselfWhateverFoldersExist()
     QCOMPARE(pdfText(m_pdf, 1), QStringLiteral("独单"));
 }
 
-void TestReportEditor::pagesFolderGoesWithTheJob()
+void TestReportEditor::pagesLiveInMemoryWithTheJob()
 {
-    QString folder;
-    {
-        TFormEReportEditor w;
-        auto pages = pagesOf({QStringLiteral("一"), QStringLiteral("二")});
-        folder = pages->Folder();
-        QVERIFY(w.ShowPages(std::move(pages)));
-        QVERIFY(QFile::exists(folder + QStringLiteral("/2.ept")));
-    }
-    QVERIFY(!QDir(folder).exists());
+    // Nothing of the job reaches the disk, and texts the file format cannot hold stay.
+    const auto jobFolders = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("report-pages-*")}, QDir::Dirs); };
+    const QStringList before = jobFolders();
+    const QString beyondGbk = QStringLiteral("한국김치😀");
+    TFormEReportEditor w;
+    QVERIFY(w.ShowPages(pagesOf({QStringLiteral("一"), beyondGbk})));
+    QCOMPARE(jobFolders(), before);
+    trigger(w, "ToolButtonNext");
+    QCOMPARE(shownText(w), beyondGbk);
+    trigger(w, "ToolButtonPrior");
+    trigger(w, "ToolButtonNext");
+    QCOMPARE(shownText(w), beyondGbk);
+    QVERIFY(!w.IsModified());
 
     // Opening another file ends the job.
-    TFormEReportEditor w;
-    auto pages = pagesOf({QStringLiteral("一"), QStringLiteral("二")});
-    folder = pages->Folder();
-    const QString other = m_dir.filePath(QStringLiteral("copy.ept"));
-    QVERIFY(QFile::copy(pages->PagePath(2), other));
-    QVERIFY(w.ShowPages(std::move(pages)));
-    m_prompts->fileNames.enqueue(other);
+    TReportControl other;
+    buildReport(other, QStringLiteral("300:二"));
+    const QString otherFile = m_dir.filePath(QStringLiteral("other.ept"));
+    QVERIFY(other.SaveToFile(otherFile));
+    m_prompts->fileNames.enqueue(otherFile);
     trigger(w, "FileOpen");
-    QVERIFY(!QDir(folder).exists());
     QCOMPARE(w.PageCount(), 0);
     QVERIFY(!w.findChild<QToolBar *>(QStringLiteral("ToolBar4"))->isVisibleTo(&w));
     QCOMPARE(shownText(w), QStringLiteral("二"));
 
-    // A job whose first page cannot be read is not shown, and its folder goes at once.
-    pages = pagesOf({QStringLiteral("一"), QStringLiteral("二")});
-    folder = pages->Folder();
-    QFile broken(pages->PagePath(1));
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("xx");
-    broken.close();
-    QVERIFY(!w.ShowPages(std::move(pages)));
-    QCOMPARE(m_prompts->lastText(), QStringLiteral("打开文件错误"));
-    QVERIFY(!QDir(folder).exists());
+    // A page the job never got is told, and the page shown stays.
+    auto gap = std::make_unique<ReportPages>();
+    for (const int page : {1, 3}) {
+        TReportControl filled;
+        buildReport(filled, QStringLiteral("300:第%1页").arg(page));
+        gap->SavePage(page, filled);
+    }
+    QVERIFY(w.ShowPages(std::move(gap)));
+    QCOMPARE(w.PageCount(), 3);
+    trigger(w, "ToolButtonNext");
+    QCOMPARE(m_prompts->shown.last().kind, QStringLiteral("error"));
+    QCOMPARE(w.CurrentPage(), 1);
+    QCOMPARE(shownText(w), QStringLiteral("第1页"));
+    QVERIFY(!w.ShowPages(std::make_unique<ReportPages>()));
 }
 
 void TestReportEditor::showModalReturnsWhenClosed()

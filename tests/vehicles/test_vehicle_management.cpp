@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "grid_printer.h"
 #include "print_service.h"
+#include "race_workers.h"
 #include "scripted_prompts.h"
 #include "session.h"
 #include "test_database.h"
@@ -14,7 +15,6 @@
 #include "window_table.h"
 
 #include <QAction>
-#include <QProcess>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -232,31 +232,11 @@ private slots:
         QStringList ids;
         for (int i = 0; i < 10; ++i)
             ids << QString::number(addRepair(100));
-        const ConnectionSettings &s = m_test.settings();
-        const QString kind = s.kind == SqlDialect::Kind::PostgreSQL ? "postgresql" : "sqlite";
-        QList<QProcess *> workers;
-        for (int i = 0; i < 2; ++i) {
-            auto *p = new QProcess(this);
-            p->start(COST_CONFIRMATION_WORKER,
-                     QStringList{kind, s.file, s.host, QString::number(s.port), s.database, s.user} + ids);
-            QVERIFY(p->waitForReadyRead(30000));
-            QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
-            workers << p;
-        }
-        for (QProcess *p : workers)
-            p->write("go\n");
-        QMap<QString, QStringList> results;
-        for (QProcess *p : workers) {
-            QVERIFY(p->waitForFinished(120000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-                results[line.section(u' ', 0, 0)] << line.section(u' ', 1, 1);
-        }
-        for (const QString &id : std::as_const(ids)) {
-            QStringList got = results.value(id);
-            got.sort();
-            QCOMPARE(got, (QStringList{"0", "1"}));
-        }
+        const RaceWorkers::Outcome race =
+            RaceWorkers::race(COST_CONFIRMATION_WORKER, RaceWorkers::connectionArguments(m_test.settings()) + ids);
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        for (const QString &id : std::as_const(ids))
+            QCOMPARE(race.results.value(id), (QStringList{"0", "1"}));
         QCOMPARE(ledger().size(), ids.size());
         QCOMPARE(db->scalar("select sum(FinanceOut) from Finace_ChargeOwnItems").toDouble(), 100.0 * ids.size());
     }

@@ -2,11 +2,11 @@
 #include "delivery_settlement.h"
 #include "goods_payout.h"
 #include "money.h"
+#include "race_workers.h"
 #include "test_database.h"
 
 #include "test_main.h"
 
-#include <QProcess>
 #include <QtTest>
 #include <functional>
 
@@ -146,33 +146,14 @@ private:
 
     QStringList runWorkers(const QString &command, qint64 own, const QStringList &ids)
     {
-        const ConnectionSettings &s = m_test.settings();
-        const QString kind = s.kind == SqlDialect::Kind::PostgreSQL ? "postgresql" : "sqlite";
-        QList<QProcess *> workers;
-        for (int i = 0; i < 2; ++i) {
-            auto *p = new QProcess(this);
-            p->start(DELIVERY_WORKER, QStringList{command, kind, s.file, s.host, QString::number(s.port), s.database,
-                                                    s.user, QString::number(own)} +
-                                            ids);
-            if (!p->waitForReadyRead(30000) || p->readLine().trimmed() != "ready")
-                return {QStringLiteral("worker did not start: ") + p->readAllStandardError()};
-            workers << p;
-        }
-        for (QProcess *p : workers)
-            p->write("go\n");
-        QMap<QString, QStringList> results;
-        for (QProcess *p : workers) {
-            if (!p->waitForFinished(120000) || p->exitCode() != 0)
-                return {QStringLiteral("worker failed: ") + p->readAllStandardError()};
-            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-                results[line.section(u' ', 0, 0)] << line.section(u' ', 1, 1);
-        }
+        const RaceWorkers::Outcome race = RaceWorkers::race(
+            DELIVERY_WORKER, QStringList{command} + RaceWorkers::connectionArguments(m_test.settings()) +
+                                 QStringList{QString::number(own)} + ids);
+        if (!race.error.isEmpty())
+            return {race.error};
         QStringList out;
-        for (const QString &id : ids) {
-            QStringList got = results.value(id);
-            got.sort();
-            out << got.join(u',');
-        }
+        for (const QString &id : ids)
+            out << race.results.value(id).join(u',');
         return out;
     }
 

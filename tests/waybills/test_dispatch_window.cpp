@@ -632,13 +632,15 @@ private slots:
         clickOwn(w, "ToolButton6");
         QCOMPARE(m_prompts->texts(), QStringList());
         QCOMPARE(pdfPages(pdf), 3);
+        // The print date in the Chinese form, whatever the locale.
+        const QString printedOn = db->serverNow().toString(QStringLiteral("yyyy年M月d日"));
         for (int page = 1; page <= 3; ++page) {
             const QString text = pdfText(pdf, page);
             // The page's own glyph of 页 comes back as a radical; the numbers around it tell the page.
             for (const QString &expected : {QStringLiteral("第%1").arg(page), QStringLiteral(",共3"),
                                             QStringLiteral("合计件数:50"), QStringLiteral("测试货运发货清单"),
                                             QStringLiteral("浙A00001"), QStringLiteral("王师傅13800000000"),
-                                            QStringLiteral("2026年3月1日")})
+                                            QStringLiteral("2026年3月1日"), printedOn})
                 QVERIFY2(text.contains(expected), qPrintable(QStringLiteral("page %1: %2 in %3").arg(page).arg(expected, text)));
         }
         QCOMPARE(jobFolders(), before);

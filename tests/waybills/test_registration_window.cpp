@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("该单据已更改，请先保存后再打印！")});
         click(w, Command::Cancel);
         m_prompts->clear();
-        QTest::mouseClick(w->toolButton(QStringLiteral("ToolButton16")), Qt::LeftButton);
+        QTest::mouseClick(w->toolButton(QStringLiteral("ToolButtonPrePrinted")), Qt::LeftButton);
         QCOMPARE(m_prompts->texts(), QStringList());
     }
 
@@ -387,7 +387,7 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("打印") << "ToolButton6" << QStringList();
-        QTest::newRow("套打") << "ToolButton16" << QStringList{"托运人签字", "运货须知"};
+        QTest::newRow("套打") << "ToolButtonPrePrinted" << QStringList{"托运人签字", "运货须知"};
     }
 
     void printsTheCurrentWaybill()

@@ -6,10 +6,12 @@
 #include "dataset.h"
 #include "dispatch_window.h"
 #include "goods_window.h"
+#include "ledger_query_window.h"
 #include "master_data_module.h"
 #include "registration_window.h"
 #include "scripted_prompts.h"
 #include "session.h"
+#include "settlement_windows.h"
 #include "test_database.h"
 #include "user_input.h"
 #include "vehicle_file_window.h"
@@ -19,6 +21,8 @@
 
 #include "test_main.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,7 +33,8 @@
 
 // The road a consignment takes through the office, driven through the windows a clerk
 // uses: three waybills registered 已付, 未付 and 货到付款, loaded onto an own vehicle's
-// shipment, saved and confirmed; then every table the road touched, and the books.
+// shipment, saved and confirmed; then every table the road touched, and the books; then
+// each party settled once and the head office's ledger.
 class TypicalRoadTest : public QObject
 {
     Q_OBJECT
@@ -135,6 +140,18 @@ private:
     }
 
     QVariant scalar(const QString &sql, const SqlParams &params = {}) { return db->scalar(sql, params); }
+
+    // "增加", the amount (and the source, for a driver), "确认" answered Yes.
+    void pay(TAccountPaymentsWindow &account, const QString &amount)
+    {
+        account.command(QStringLiteral("增加"))->trigger();
+        account.amountBox()->setText(amount);
+        if (QComboBox *source = account.sourceBox())
+            source->setCurrentIndex(source->findText(QStringLiteral("总公司")));
+        m_prompts->answers << Answer::Yes;
+        account.command(QStringLiteral("确认"))->trigger();
+        QVERIFY2(!account.isAdding(), qPrintable(m_prompts->texts().join(u'|')));
+    }
 
 private slots:
     void initTestCase()
@@ -258,6 +275,48 @@ private slots:
         // A confirmed shipment is read-only.
         QVERIFY(!dispatch->toolButton(Command::Edit)->isEnabled());
         QVERIFY(!dispatch->toolButton(Command::Delete)->isEnabled());
+    }
+
+    // The consignor pays the unpaid waybill, the driver is paid the rest of the trip, a
+    // carrier is owed 300 and paid it: every account is square, and the head office's
+    // ledger holds the road's freight and prepayment beside the three payments.
+    void thenEachPartySettledOnce()
+    {
+        const qint64 carrier = db->insertReturningId(
+            "insert into Info_Mid_Client (Mid_SName, Mid_Namecode, Mid_C, NowBalance) values ('顺达', 'M1', '顺达物流', 0)",
+            {}, "ID");
+        m_prompts->shown.clear();
+        {
+            TAccountPaymentsWindow consignor(Settlement::Party::Consignor, m_customerId, "K1", QStringLiteral("杭州华丰纺织有限公司"));
+            pay(consignor, "60");
+        }
+        {
+            TAccountPaymentsWindow driver(Settlement::Party::Driver, m_driverId, "D1", QStringLiteral("王师傅"));
+            pay(driver, "60");
+        }
+        {
+            TAccountPaymentsWindow outsourced(Settlement::Party::Carrier, carrier, "M1", QStringLiteral("顺达物流"));
+            outsourced.adjustmentCheck()->setChecked(true);
+            outsourced.adjustmentBox()->setText("300");
+            m_prompts->answers << Answer::Yes;
+            outsourced.adjust();
+            pay(outsourced, "300");
+        }
+        QCOMPARE(scalar("select NowBalance from Info_Customer").toDouble(), 0.0);
+        QCOMPARE(scalar("select TotalChargeDriver from Info_Driver").toDouble(), 0.0);
+        QCOMPARE(scalar("select NowBalance from Info_Mid_Client").toDouble(), 0.0);
+        for (const BooksDiscrepancy &wrong : checkBooks(*db))
+            QFAIL(qPrintable(QStringLiteral("%1: %2 / %3").arg(wrong.party).arg(wrong.stored).arg(wrong.entries)));
+
+        auto *ledger = open<TFmCwsz>("Cwgl_Gscwsz");
+        QVERIFY(ledger);
+        ledger->ownerBox()->setEditText(QStringLiteral("总公司"));
+        ledger->allDatesCheck()->setChecked(true);
+        ledger->runQuery();
+        QCOMPARE(ledger->incomeBox()->text(), QStringLiteral("160.00"));  // 100 freight + 60 from the consignor
+        QCOMPARE(ledger->expenseBox()->text(), QStringLiteral("390.00")); // 30 prepaid + 60 driver + 300 carrier
+        QCOMPARE(ledger->balanceBox()->text(), QStringLiteral("-230.00"));
+        QCOMPARE(ledger->mainDataSet()->recordCount(), 5);
     }
 };
 

@@ -548,6 +548,42 @@ bool shootSettlement(Database &db, const QString &folder)
     return saved;
 }
 
+// The drivers owed freight; the first still collects on two waybills not yet confirmed,
+// listed beside the drivers.
+bool shootDriverSettlement(Database &db, const QString &folder)
+{
+    const auto owner = [&db](const QString &name) {
+        return db.scalar(QStringLiteral("select OwnID from Work_ChargeOwn where OwnName = :name"), {{"name", name}});
+    };
+    const auto driver = [&db](const QString &number, const QString &name, const QString &mobile, double owed) {
+        return db.insertReturningId(QStringLiteral("insert into Info_Driver (DriverNO, DriverName, Mobile, EmpState, "
+                                                   "TotalChargeDriver) values (:no, :name, :mobile, 0, :owed)"),
+                                    {{"no", number}, {"name", name}, {"mobile", mobile}, {"owed", owed}}, "DriverID");
+    };
+    const qint64 collecting = driver(QStringLiteral("D101"), QStringLiteral("李建华"), QStringLiteral("13905710001"), 1280);
+    driver(QStringLiteral("D102"), QStringLiteral("赵国强"), QStringLiteral("13905710002"), 460);
+    const qint64 shipment = db.insertReturningId(
+        QStringLiteral("insert into Work_ConsignBill (BillCode, ConsignDate, DriverID) values ('FH00000201', :day, :driver)"),
+        {{"day", db.serverNow()}, {"driver", collecting}}, "ConsignBillID");
+    const QString waybill = QStringLiteral(
+        "insert into Work_SubmitBill (BillCode, ConsignBillID, TotalCharge, GoodsValue, OwnID, AffirmOK, GoodsValueOwnID, "
+        "GoodsValueAffirmOK) values (:code, :shipment, :total, :goods, :freightOwner, 0, :goodsOwner, 0)");
+    db.execute(waybill, {{"code", QStringLiteral("TY00000201")}, {"shipment", shipment}, {"total", 860.0}, {"goods", 0.0},
+                         {"freightOwner", owner(QStringLiteral("司机"))}, {"goodsOwner", owner(QStringLiteral("总公司"))}});
+    db.execute(waybill, {{"code", QStringLiteral("TY00000202")}, {"shipment", shipment}, {"total", 420.0}, {"goods", 3000.0},
+                         {"freightOwner", owner(QStringLiteral("总公司"))}, {"goodsOwner", owner(QStringLiteral("司机"))}});
+    auto *drivers = OpenChildWindow<TFmYfsjzeqk>();
+    if (!drivers)
+        return false;
+    QApplication::processEvents();
+    drivers->mainDataSet()->locate(QStringLiteral("DriverID"), collecting);
+    QApplication::processEvents();
+    const bool saved = save(*drivers->subWindow(), folder, QStringLiteral("driver-settlement.png"));
+    drivers->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -585,6 +621,7 @@ int main(int argc, char *argv[])
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
                       shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) &&
                       shootReceipts(db, folder) && shootPayout(db, folder) &&
-                      shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder);
+                      shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder) &&
+                      shootDriverSettlement(db, folder);
     return shot ? 0 : 1;
 }
