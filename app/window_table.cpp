@@ -31,6 +31,8 @@
 #include "vehicle_statistics_windows.h"
 #include "search_window.h"
 #include "settlement_windows.h"
+#include "statistics_windows.h"
+#include "waybill_query_window.h"
 #include "window_catalogue.h"
 
 void registerWindows()
@@ -75,6 +77,11 @@ void registerWindows()
     addChild<TFmCwsz>("Cwgl_Gscwsz");
     addChild<TFmDhqr>("Ywcl_Hdfkyfjs");
     addChild<TFmWtjh>("Ywcl_Wtjhk");
+    addChild<TFmYdcx>("Tjfx_ydcx");
+    addChild<Tfmyftj>("Tjfx_yftj");
+    addChild<Tfmmlrtj>("Tjfx_mlrtj");
+    addChild<Tfmydaydbfx>("Tjfx_ydaydbfx");
+    addChild<TFm_linequery>("Tjfx_line");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.
