@@ -64,13 +64,14 @@ QGroupBox *conditionBox(const QList<QWidget *> &widgets)
     return group;
 }
 
-QSplitter *beside(QWidget *grid, QWidget *chart)
+QSplitter *beside(QWidget *grid, QWidget *chart, const QList<int> &sizes)
 {
     auto *split = new QSplitter(Qt::Horizontal);
     split->addWidget(grid);
     split->addWidget(chart);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes(sizes);
     return split;
 }
 
@@ -202,7 +203,7 @@ Tfmyftj::Tfmyftj(QWidget *parent)
                          GridColumn("BalanceType", QStringLiteral("结算方式")), GridColumn("OwnName", QStringLiteral("运费归属"))});
     m_chart->setObjectName(QStringLiteral("Chart"));
     m_chart->setMinimumWidth(260);
-    clientLayout()->addWidget(above(beside(mainGrid(), m_chart), m_detail), 1);
+    clientLayout()->addWidget(above(beside(mainGrid(), m_chart, {560, 340}), m_detail), 1);
 
     mainPrinter()->setMargins(QMarginsF(1.0, 1.5, 1.0, 1.5));
     mainPrinter()->extraPage = [this](QPainter &painter, const QRectF &page) { m_chart->paint(painter, page); };
@@ -446,22 +447,22 @@ Tfmydaydbfx::Tfmydaydbfx(QWidget *parent)
     setMainGrid(makeGrid(QStringLiteral("DBGridEh1"), nullptr, {}), m_consignors, columns(false));
     m_chart->setObjectName(QStringLiteral("Chart"));
     m_chart->setMinimumWidth(260);
-    clientLayout()->addWidget(beside(mainGrid(), m_chart), 1);
+    clientLayout()->addWidget(beside(mainGrid(), m_chart, {1100, 330}), 1);
     updateChart();
     mainPrinter()->setOptions(GridPrinter::FitToPageWidth);
     mainPrinter()->setMargins(QMarginsF(1.0, 1.0, 1.0, 1.0));
     mainPrinter()->extraPage = [this](QPainter &painter, const QRectF &page) { m_chart->paint(painter, page); };
-    setInitialSize(QSize(980, 560));
+    setInitialSize(QSize(1440, 560));
 }
 
 QList<GridColumn> Tfmydaydbfx::columns(bool byCount) const
 {
     const QString format = byCount ? QString() : QStringLiteral("0.00");
     QList<GridColumn> out{GridColumn("id").withVisible(false),
-                          GridColumn("DW", QStringLiteral("客户"), 160).withFooter(GridFooter::label(QStringLiteral("合计")))};
+                          GridColumn("DW", QStringLiteral("客户"), 150).withFooter(GridFooter::label(QStringLiteral("合计")))};
     for (int month = 1; month <= 12; ++month)
-        out << GridColumn(QString::number(month), QStringLiteral("月份|%1").arg(month), 64).withFormat(format).withFooter(GridFooter::sum(format));
-    out << GridColumn("zj", QStringLiteral("总计"), 80).withFormat(format).withFooter(GridFooter::sum(format));
+        out << GridColumn(QString::number(month), QStringLiteral("月份|%1").arg(month), 70).withFormat(format).withFooter(GridFooter::sum(format));
+    out << GridColumn("zj", QStringLiteral("总计"), 84).withFormat(format).withFooter(GridFooter::sum(format));
     return out;
 }
 
@@ -498,7 +499,7 @@ void Tfmydaydbfx::updateChart()
     QStringList months;
     ChartSeries totals{m_byCount->isChecked() ? QStringLiteral("数量") : QStringLiteral("运费"), {}};
     for (int month = 1; month <= 12; ++month) {
-        months << QStringLiteral("%1月").arg(month);
+        months << QString::number(month);
         totals.values << sumOf(m_consignors, QString::number(month));
     }
     m_chart->showFigures(StatisticsChart::Shape::Columns, months, {totals});

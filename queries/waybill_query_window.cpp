@@ -25,28 +25,28 @@ const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 QList<GridColumn> waybillColumns()
 {
-    const auto centred = [](const char *field, const char *title) {
-        return GridColumn(QString::fromLatin1(field), QString::fromUtf8(title)).withAlignment(Qt::AlignCenter);
+    const auto centred = [](const char *field, const char *title, int width) {
+        return GridColumn(QString::fromLatin1(field), QString::fromUtf8(title), width).withAlignment(Qt::AlignCenter);
     };
     const auto plain = [](const char *field, const char *title, int width = 0) {
         return GridColumn(QString::fromLatin1(field), QString::fromUtf8(title), width);
     };
-    return {centred("BillCode", "接单|托运单"),
-            plain("CustomerName", "接单|托运人"),
-            plain("DrawManName", "接单|收货人"),
-            centred("SubmitDate", "接单|托运日期").withFormat(DateFormat),
-            plain("GoodsName", "接单|物品"),
-            plain("DrawAddress", "接单|地址", 150),
-            plain("BalanceType", "接单|结算方式"),
-            plain("Weight", "接单|重量"),
-            plain("Amount", "接单|数量"),
-            plain("TotalCharge", "接单|合计费用"),
-            centred("BillCode_1", "发货|发货单号"),
-            centred("ConsignDate", "发货|发货日期").withFormat(DateFormat),
-            plain("VehicleCode", "发货|车号"),
-            plain("DriverName", "发货|司机"),
-            plain("Mobile", "发货|司机手机"),
-            plain("ReturnBillCode", "回单|回单号")};
+    return {centred("BillCode", "接单|托运单", 84),
+            plain("CustomerName", "接单|托运人", 150),
+            plain("DrawManName", "接单|收货人", 100),
+            centred("SubmitDate", "接单|托运日期", 80).withFormat(DateFormat),
+            plain("GoodsName", "接单|物品", 64),
+            plain("DrawAddress", "接单|地址", 170),
+            plain("BalanceType", "接单|结算方式", 60),
+            plain("Weight", "接单|重量", 56),
+            plain("Amount", "接单|数量", 44),
+            plain("TotalCharge", "接单|合计费用", 64),
+            centred("BillCode_1", "发货|发货单号", 84),
+            centred("ConsignDate", "发货|发货日期", 80).withFormat(DateFormat),
+            plain("VehicleCode", "发货|车号", 70),
+            plain("DriverName", "发货|司机", 60),
+            plain("Mobile", "发货|司机手机", 90),
+            plain("ReturnBillCode", "回单|回单号", 70)};
 }
 } // namespace
 
