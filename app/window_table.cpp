@@ -33,6 +33,8 @@
 #include "vehicle_statistics_windows.h"
 #include "search_window.h"
 #include "settlement_windows.h"
+#include "statistics_windows.h"
+#include "waybill_query_window.h"
 #include "window_catalogue.h"
 
 void registerWindows()
@@ -79,6 +81,11 @@ void registerWindows()
     addChild<TFmDhqr>("Ywcl_Hdfkyfjs");
     addChild<TFmWtjh>("Ywcl_Wtjhk");
     addChild<TFmHdgl>("Ywcl_Hdgl");
+    addChild<TFmYdcx>("Tjfx_ydcx");
+    addChild<Tfmyftj>("Tjfx_yftj");
+    addChild<Tfmmlrtj>("Tjfx_mlrtj");
+    addChild<Tfmydaydbfx>("Tjfx_ydaydbfx");
+    addChild<TFm_linequery>("Tjfx_line");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

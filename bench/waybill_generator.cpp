@@ -131,4 +131,123 @@ double fill(Database &db, const QString &table, qint64 rows, quint32 seed)
     return timer.elapsed() / 1000.0;
 }
 
+namespace {
+constexpr int Consignors = 5000;
+constexpr int Consignees = 20000;
+constexpr int Drivers = 300;
+
+QDateTime someTime(QRandomGenerator &r, const QDateTime &start, qint64 spanSeconds)
+{
+    return start.addSecs(qint64(r.bounded(quint64(spanSeconds))));
+}
+
+void fillMasterData(Database &db, QRandomGenerator &r)
+{
+    for (int i = 1; i <= Consignors; ++i)
+        db.execute("insert into Info_Customer (CustomerNo, CustomerName, SimpleCustomer, ChargeType, NowBalance) "
+                   "values (:no, :name, :simple, 0, 0)",
+                   {{"no", QStringLiteral("K%1").arg(i, 5, 10, QChar(u'0'))},
+                    {"name", pick(r, kConsignors) + QString::number(i)},
+                    {"simple", QStringLiteral("客户%1").arg(i)}});
+    for (int i = 1; i <= Consignees; ++i)
+        db.execute("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Tel) values (:no, :name, :name, :no)",
+                   {{"no", QStringLiteral("S%1").arg(i, 6, 10, QChar(u'0'))}, {"name", pick(r, kConsignees)}});
+    for (int i = 1; i <= Drivers; ++i)
+        db.execute("insert into Info_Driver (DriverNO, DriverName, Mobile, EmpState, TotalChargeDriver) "
+                   "values (:no, :name, :mobile, 0, 0)",
+                   {{"no", QStringLiteral("D%1").arg(i, 4, 10, QChar(u'0'))},
+                    {"name", pick(r, kConsignees) + QStringLiteral("师傅")},
+                    {"mobile", QStringLiteral("137%1").arg(i, 8, 10, QChar(u'0'))}});
+    for (int i = 0; i < kOffices.size(); ++i) {
+        const QString line = QStringLiteral("%1线").arg(QChar(u'A' + i % 3));
+        db.execute("insert into info_sp_line (sp_line) select :l where not exists (select 1 from info_sp_line where sp_line = :l)",
+                   {{"l", line}});
+        db.execute("insert into info_office (office, sp_line) values (:o, :l)", {{"o", kOffices[i]}, {"l", line}});
+    }
+}
+} // namespace
+
+double fillProgram(Database &db, const ProgramVolumes &v, quint32 seed)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QRandomGenerator r(seed);
+    const QDateTime start(v.first, QTime(0, 0));
+    const qint64 span = start.secsTo(QDateTime(v.first.addYears(v.years), QTime(0, 0)));
+    TransactionScope tx(db);
+    fillMasterData(db, r);
+    const QList<SqlRecord> owners = db.rows("select OwnID from Work_ChargeOwn");
+    const auto owner = [&] { return owners[int(r.bounded(quint32(owners.size())))].value(0); };
+    // Shipments in date order, so that a waybill's shipment falls near its own date.
+    for (qint64 i = 1; i <= v.shipments; ++i) {
+        const double freight = money(r, 20000), driver = money(r, 15000);
+        db.execute("insert into Work_ConsignBill (BillCode, ConsignDate, DriverID, VehicleCode, ShipChargeTotal, "
+                   "ShipChargeDriver, ProfitCoarse, AffirmOK, SettleOK, Transfer) "
+                   "values (:code, :date, :driver, :plate, :total, :driverFreight, :profit, 1, 1, 0)",
+                   {{"code", QStringLiteral("FH%1").arg(i, 8, 10, QChar(u'0'))},
+                    {"date", start.addSecs(span * (i - 1) / v.shipments + qint64(r.bounded(3600)))},
+                    {"driver", int(r.bounded(1, Drivers + 1))},
+                    {"plate", QStringLiteral("粤A%1").arg(r.bounded(10000), 5, 10, QChar(u'0'))},
+                    {"total", freight},
+                    {"driverFreight", driver},
+                    {"profit", freight - driver}});
+    }
+    for (qint64 i = 1; i <= v.waybills; ++i) {
+        const qint64 offset = span * (i - 1) / v.waybills + qint64(r.bounded(3600));
+        const qint64 shipment = qMin(v.shipments, (i - 1) * v.shipments / v.waybills + 1);
+        db.execute("insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, SimpleCustomer, DrawNameID, SimpleDrawMan, "
+                   "DrawAddress, DrawType, ChargeType, GoodsName, Amount, Weight, TotalCharge, BalanceType, OwnID, "
+                   "ConsignBillID, DeliveryOK, ReciveOK, SettleOK, AffirmOK, office, ReturnBillCode) "
+                   "values (:code, :date, :customer, :simple, :consignee, :drawMan, :address, 1, 0, :goods, :amount, "
+                   ":weight, :total, :balance, :owner, :shipment, :delivered, 1, 1, 0, :office, :receipt)",
+                   {{"code", QStringLiteral("TY%1").arg(i, 8, 10, QChar(u'0'))},
+                    {"date", start.addSecs(offset)},
+                    {"customer", int(r.bounded(1, Consignors + 1))},
+                    {"simple", QStringLiteral("客户")},
+                    {"consignee", int(r.bounded(1, Consignees + 1))},
+                    {"drawMan", pick(r, kConsignees)},
+                    {"address", pick(r, kCities) + pick(r, kStreets) + QString::number(r.bounded(1, 999)) + QStringLiteral("号")},
+                    {"goods", pick(r, kGoods)},
+                    {"amount", int(r.bounded(1, 200))},
+                    {"weight", money(r, 5000)},
+                    {"total", money(r, 3000)},
+                    {"balance", pick(r, kBalance)},
+                    {"owner", owner()},
+                    {"shipment", r.bounded(10) ? QVariant(shipment) : QVariant()},
+                    {"delivered", 0},
+                    {"office", r.bounded(10) ? QVariant(pick(r, kOffices)) : QVariant()},
+                    {"receipt", r.bounded(3) == 0 ? QVariant(QStringLiteral("HD%1").arg(i)) : QVariant()}});
+    }
+    for (qint64 i = 1; i <= v.ledgerRows; ++i) {
+        const bool in = r.bounded(2);
+        db.execute("insert into Finace_ChargeOwnItems (OwnID, FinanceDate, FinanceIn, FinanceOut, Operator, AffirmOK, IO, IOType) "
+                   "values (:owner, :date, :in, :out, '出纳', 1, :io, :type)",
+                   {{"owner", owner()},
+                    {"date", someTime(r, start, span)},
+                    {"in", in ? money(r, 5000) : 0.0},
+                    {"out", in ? 0.0 : money(r, 5000)},
+                    {"io", in ? QStringLiteral("收入") : QStringLiteral("支出")},
+                    {"type", in ? QStringLiteral("运费收入") : QStringLiteral("日常开支")}});
+    }
+    for (qint64 i = 1; i <= v.accountEntries / 2; ++i) {
+        const int customer = int(r.bounded(1, Consignors + 1));
+        db.execute("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, ChargeDue, ChargHas, ChargeDate, AffirmOK) "
+                   "values (:c, :no, :due, :has, :date, 1)",
+                   {{"c", customer},
+                    {"no", QStringLiteral("K%1").arg(customer, 5, 10, QChar(u'0'))},
+                    {"due", money(r, 3000)},
+                    {"has", money(r, 3000)},
+                    {"date", someTime(r, start, span)}});
+        db.execute("insert into Finace_ChargeDriver (DriverID, ConsignBillID, FinanceDate, ShipChargeDriver, ChargeToDriver, "
+                   "SettleOK, AffirmOK) values (:d, :s, :date, :owed, :paid, 1, 1)",
+                   {{"d", int(r.bounded(1, Drivers + 1))},
+                    {"s", int(r.bounded(quint32(v.shipments))) + 1},
+                    {"date", someTime(r, start, span)},
+                    {"owed", money(r, 15000)},
+                    {"paid", money(r, 15000)}});
+    }
+    tx.commit();
+    return timer.elapsed() / 1000.0;
+}
+
 } // namespace WaybillGenerator

@@ -190,7 +190,8 @@ QList<TableDef> masterDataTables()
         {"info_office",
          {{"ID", T::Identity}, text("office", 64, "办事处").requiredAs("请输入办事处名称！"), text("sp_line", 64, "所属专线")},
          {},
-         {IndexDef{"UQ_office", {"office"}, true}.refusing("您已输入此办事处名称！")}},
+         // The line statistics join offices to their line.
+         {IndexDef{"UQ_office", {"office"}, true}.refusing("您已输入此办事处名称！"), IndexDef{"IX_office_sp_line", {"sp_line"}, false}}},
         {"Info_Property",
          {{"PropertyID", T::Identity},
           text("Name", 64, "财产名称").requiredAs("请输入财产名称！"),

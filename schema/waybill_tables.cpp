@@ -96,7 +96,7 @@ TableDef submitBill()
             {IndexDef{"UQ_SubmitBillCode", {"BillCode"}, true}.refusing("托运单号已存在，不能重复输入！").repairedByWriter(),
              byColumn(t, "SubmitDate"), byColumn(t, "CustomerID"), byColumn(t, "DrawNameID"), byColumn(t, "DrawType"),
              byColumn(t, "ConsignBillID"), byColumn(t, "OwnID"), byColumn(t, "GoodsValueOwnID"),
-             byColumn(t, "PaymentOwnID"), byColumn(t, "ReturnBillCode"),
+             byColumn(t, "PaymentOwnID"), byColumn(t, "ReturnBillCode"), byColumn(t, "office"),
              // The unshipped list of dispatch: its filter, then its order.
              IndexDef{"IX_SubmitBill_Unshipped", {"DeliveryOK", "ReciveOK", "DrawAddress"}, false}}};
 }

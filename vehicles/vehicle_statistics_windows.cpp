@@ -4,23 +4,17 @@
 #include "data_grid.h"
 #include "dataset.h"
 #include "grid_printer.h"
+#include "statistics_chart.h"
 #include "vehicle_data_module.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHorizontalBarSeries>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
-#include <QValueAxis>
 #include <algorithm>
 
 namespace {
@@ -72,7 +66,7 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Definition &definition, QWi
     : TFormBaseChild(parent), m_definition(definition), m_toolBar(new QToolBar), m_from(new QDateEdit), m_to(new QDateEdit),
       m_count(new QPushButton(QStringLiteral("统计"))), m_totalsData(new DataSet(DMVehicle().database(), this)),
       m_detailData(new DataSet(DMVehicle().database(), this)), m_allData(new DataSet(DMVehicle().database(), this)),
-      m_chartView(new QChartView)
+      m_chartView(new StatisticsChart)
 {
     setObjectName(definition.objectName);
     setWindowTitle(definition.caption);
@@ -91,7 +85,6 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Definition &definition, QWi
     m_all = makeGrid(m_allData, definition.allColumns, QStringLiteral("DBGrid3"));
 
     m_chartView->setObjectName(QStringLiteral("Chart"));
-    m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumWidth(260);
     updateChart();
 
@@ -113,7 +106,7 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Definition &definition, QWi
         printer->setMargins(QMarginsF(0.2, 0.2, 0.2, 0.2));
         printer->setHeaderLeftText(definition.printCaption);
     }
-    m_totalsPrinter->extraPage = [this](QPainter &painter, const QRectF &page) { paintChart(painter, page); };
+    m_totalsPrinter->extraPage = [this](QPainter &painter, const QRectF &page) { m_chartView->paint(painter, page); };
     if (definition.allFitToTexts)
         m_allPrinter->setOptions(GridPrinter::OptimalColumnWidths);
     setInitialSize(QSize(820, 620));
@@ -228,40 +221,16 @@ void TFormVehicleStatistics::updateChart()
     }
     m_bars = chartBars(totals, ChartVehicles);
 
-    // A chart of its own each time: axes of the last one would linger in the view.
-    auto *chart = new QChart;
-    chart->legend()->setVisible(m_definition.amounts.size() > 1);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    // The largest at the top: a horizontal series draws its first category at the bottom.
-    QStringList labels;
-    for (auto it = m_bars.crbegin(); it != m_bars.crend(); ++it)
-        labels << it->label;
-    auto *series = new QHorizontalBarSeries;
-    for (qsizetype v = 0; v < m_definition.amounts.size(); ++v) {
-        auto *set = new QBarSet(m_definition.amounts[v].title);
-        for (auto it = m_bars.crbegin(); it != m_bars.crend(); ++it)
-            *set << it->values.value(v);
-        series->append(set);
+    QStringList plates;
+    QList<ChartSeries> series;
+    for (const Amount &amount : std::as_const(m_definition.amounts))
+        series << ChartSeries{amount.title, {}};
+    for (const VehicleTotalBar &bar : std::as_const(m_bars)) {
+        plates << bar.label;
+        for (qsizetype v = 0; v < series.size(); ++v)
+            series[v].values << bar.values.value(v);
     }
-    chart->addSeries(series);
-    auto *plates = new QBarCategoryAxis;
-    plates->append(labels);
-    // Plates are short: shown whole rather than cut by a first layout that had no room.
-    plates->setTruncateLabels(false);
-    auto *values = new QValueAxis;
-    values->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(plates, Qt::AlignLeft);
-    chart->addAxis(values, Qt::AlignBottom);
-    series->attachAxis(plates);
-    series->attachAxis(values);
-    if (m_bars.isEmpty())
-        values->setRange(0, 1);
-    else
-        values->applyNiceNumbers();
-    QChart *old = m_chartView->chart();
-    m_chartView->setChart(chart);
-    delete old;
+    m_chartView->showFigures(StatisticsChart::Shape::Bars, plates, series);
 }
 
 QString TFormVehicleStatistics::rangeLine() const
@@ -280,15 +249,6 @@ void TFormVehicleStatistics::printAll(bool preview)
 {
     m_allPrinter->setTextAboveGrid(rangeLine());
     preview ? m_allPrinter->preview() : m_allPrinter->print();
-}
-
-// The chart as shown, scaled to the page's width, at the top of its page.
-void TFormVehicleStatistics::paintChart(QPainter &painter, const QRectF &page)
-{
-    const QSizeF shown = m_chartView->size();
-    const QSizeF size(page.width(), page.width() * shown.height() / qMax(1.0, shown.width()));
-    const QRectF target(page.topLeft(), size.boundedTo(page.size()));
-    m_chartView->render(&painter, target, m_chartView->viewport()->rect());
 }
 
 // ---- the five windows ------------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 class DataGrid;
 class GridPrinter;
-class QChartView;
+class StatisticsChart;
 class QDateEdit;
 class QPushButton;
 class QToolBar;
@@ -68,7 +68,7 @@ public:
     DataGrid *allGrid() const { return m_all; }
     GridPrinter *totalsPrinter() const { return m_totalsPrinter; }
     GridPrinter *allPrinter() const { return m_allPrinter; }
-    QChartView *chartView() const { return m_chartView; }
+    StatisticsChart *chartView() const { return m_chartView; }
     // What the chart shows.
     const QList<VehicleTotalBar> &bars() const { return m_bars; }
 
@@ -86,7 +86,6 @@ private:
     void updateChart();
     void printTotals(bool preview);
     void printAll(bool preview);
-    void paintChart(QPainter &painter, const QRectF &page);
     QString rangeLine() const;
 
     Definition m_definition;
@@ -102,7 +101,7 @@ private:
     DataGrid *m_all = nullptr;
     GridPrinter *m_totalsPrinter = nullptr;
     GridPrinter *m_allPrinter = nullptr;
-    QChartView *m_chartView;
+    StatisticsChart *m_chartView;
     QList<VehicleTotalBar> m_bars;
 };
 

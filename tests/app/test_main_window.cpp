@@ -168,9 +168,9 @@ private slots:
         QTest::newRow("modal, disabled") << QStringList() << QStringList{"Xtgl_czyjqxdy"} << "Xtgl_czyjqxdy" << false
                                          << Refused << "";
         QTest::newRow("ungated modal") << QStringList() << QStringList() << "Help_gy" << false << "" << "TFmGy";
-        QTest::newRow("not installed, enabled") << QStringList{"Tjfx_yftj"} << QStringList() << "Tjfx_yftj" << true
+        QTest::newRow("not installed, enabled") << QStringList{"Cwgl_Khwtjkjs"} << QStringList() << "Cwgl_Khwtjkjs" << true
                                                 << WindowCatalogue::NotInstalled << "";
-        QTest::newRow("not installed, disabled") << QStringList() << QStringList{"Tjfx_yftj"} << "Tjfx_yftj"
+        QTest::newRow("not installed, disabled") << QStringList() << QStringList{"Cwgl_Khwtjkjs"} << "Cwgl_Khwtjkjs"
                                                  << false << Refused << "";
     }
 

@@ -34,6 +34,8 @@
 #include "vehicle_file_window.h"
 #include "vehicle_management_window.h"
 #include "vehicle_statistics_windows.h"
+#include "statistics_windows.h"
+#include "waybill_query_window.h"
 #include "entry_form.h"
 #include "help_window.h"
 #include "login_window.h"
@@ -460,6 +462,74 @@ bool shootVehicleStatistics(const QString &folder)
     return saved;
 }
 
+// A year of waybills of five consignors, shipped on the shipments of the days they were
+// taken: 运单查询 over a fortnight, and 运单按月对比分析 of the year with its chart.
+bool shootQueries(Database &db, const QString &folder)
+{
+    const QStringList consignors = {QStringLiteral("广州市华南服装有限公司"), QStringLiteral("深圳市鹏程电子科技"),
+                                    QStringLiteral("佛山市顺德家电城"), QStringLiteral("东莞市长安五金厂"),
+                                    QStringLiteral("中山市古镇灯饰批发")};
+    const QStringList goods = {QStringLiteral("服装"), QStringLiteral("电子产品"), QStringLiteral("家用电器"),
+                               QStringLiteral("五金配件"), QStringLiteral("灯具")};
+    const QStringList places = {QStringLiteral("武汉市江汉区解放大道66号"), QStringLiteral("长沙市岳麓区麓山路3号"),
+                                QStringLiteral("郑州市金水区花园路27号"), QStringLiteral("成都市武侯区人民南路9号")};
+    const QStringList settlements = {QStringLiteral("已付"), QStringLiteral("未付"), QStringLiteral("货到付款")};
+    const QVariant driver = db.scalar(QStringLiteral("select DriverID from Info_Driver where DriverName = '王建军'"));
+    const QVariant owner = db.scalar(QStringLiteral("select OwnID from Work_ChargeOwn where OwnName = '总公司'"));
+    const int year = db.serverNow().date().year();
+    for (int c = 0; c < consignors.size(); ++c) {
+        const QVariant customer = db.insertReturningId(
+            QStringLiteral("insert into Info_Customer (CustomerNo, CustomerName, ChargeType, SimpleCustomer, NowBalance) "
+                           "values (:no, :name, 0, :simple, 0)"),
+            {{"no", QStringLiteral("K2%1").arg(c, 2, 10, QChar(u'0'))}, {"name", consignors[c]}, {"simple", consignors[c].mid(3, 4)}},
+            QStringLiteral("CustomerID"));
+        for (int m = 1; m <= 12; ++m) {
+            const int count = 1 + (c * 5 + m * 3) % 4;
+            for (int k = 0; k < count; ++k) {
+                const QDateTime when(QDate(year, m, 1 + (k * 7 + c * 3) % 27), QTime(9 + k, 15 * c));
+                const int n = c * 100 + m * 6 + k;
+                const QVariant shipment = db.insertReturningId(
+                    QStringLiteral("insert into Work_ConsignBill (BillCode, ConsignDate, DriverID, VehicleCode, ShipChargeTotal, "
+                                   "ShipChargeDriver, ProfitCoarse, ChargeHas, AffirmOK, SettleOK, Transfer) values (:code, :day, "
+                                   ":driver, '粤A63528', 0, 0, 0, 0, 1, 1, 0)"),
+                    {{"code", QStringLiteral("FH20%1").arg(n, 4, 10, QChar(u'0'))}, {"day", when.addSecs(3 * 3600)}, {"driver", driver}},
+                    QStringLiteral("ConsignBillID"));
+                db.execute(QStringLiteral("insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, SimpleCustomer, "
+                                          "DrawNameID, GoodsName, Amount, Weight, TotalCharge, DrawAddress, BalanceType, OwnID, "
+                                          "DeliveryOK, ConsignBillID, ReciveOK, SettleOK, ReturnBillCode) values (:code, :day, "
+                                          ":customer, :simple, (select min(DrawManID) from Info_DrawMan), :goods, :n, :w, :t, "
+                                          ":address, :type, :owner, 0, :shipment, 1, 1, :receipt)"),
+                           {{"code", QStringLiteral("TY20%1").arg(n, 4, 10, QChar(u'0'))}, {"day", when}, {"customer", customer},
+                            {"simple", consignors[c].mid(3, 4)}, {"goods", goods[c]}, {"n", 3 + (n % 20)},
+                            {"w", 50.0 + (n * 37) % 900}, {"t", 120.0 + ((n * 53) % 40) * 25.5},
+                            {"address", places[(c + k) % places.size()]}, {"type", settlements[(c + m + k) % 3]},
+                            {"owner", owner}, {"shipment", shipment},
+                            {"receipt", k == 0 ? QVariant(QStringLiteral("HD%1").arg(n)) : QVariant()}});
+            }
+        }
+    }
+    auto *query = OpenChildWindow<TFmYdcx>();
+    if (!query)
+        return false;
+    query->fromEdit()->setDate(QDate(year, 6, 1));
+    query->toEdit()->setDate(QDate(year, 6, 30));
+    query->runQuery();
+    query->subWindow()->resize(1460, 560);
+    QApplication::processEvents();
+    bool saved = save(*query->subWindow(), folder, QStringLiteral("waybill-query.png"));
+    query->close();
+    auto *monthly = OpenChildWindow<Tfmydaydbfx>();
+    if (!monthly)
+        return false;
+    monthly->run();
+    monthly->subWindow()->resize(1460, 520);
+    QApplication::processEvents();
+    saved = saved && save(*monthly->subWindow(), folder, QStringLiteral("monthly-comparison.png"));
+    monthly->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 // A few waybills in memory, searched with two conditions as a clerk enters them.
 bool shootSearch(QWidget *main, const QString &folder)
 {
@@ -622,6 +692,6 @@ int main(int argc, char *argv[])
                       shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) &&
                       shootReceipts(db, folder) && shootPayout(db, folder) &&
                       shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder) &&
-                      shootDriverSettlement(db, folder);
+                      shootDriverSettlement(db, folder) && shootQueries(db, folder);
     return shot ? 0 : 1;
 }
