@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data_grid.h"
 #include "grid_column.h"
 #include "grid_printer.h"
 #include "statistics_queries.h"
@@ -7,7 +8,6 @@
 #include <QDate>
 #include <QMarginsF>
 
-class DataGrid;
 class DataSet;
 class QDateEdit;
 
