@@ -51,12 +51,12 @@ Tfmgsdqcwzk::Tfmgsdqcwzk(QWidget *parent) : TFormBaseChild(parent), m_panel(new 
     const QList<QList<GridColumn>> columns{
         {text("OwnName", QStringLiteral("机构名称")), money("zsr", QStringLiteral("总收入")),
          money("zzc", QStringLiteral("总支出")), money("ye", QStringLiteral("余额"))},
-        {text("CustomerNo", QStringLiteral("客户编号")), text("CustomerName", QStringLiteral("客户名称")),
+        {text("CustomerNo", QStringLiteral("客户编号")), GridColumn("CustomerName", QStringLiteral("客户名称"), 170),
          text("Handset", QStringLiteral("手机")), money("NowBalance", QStringLiteral("当前欠款"))},
         {text("DriverNO", QStringLiteral("司机编号")), text("DriverName", QStringLiteral("司机姓名")),
          text("Mobile", QStringLiteral("手机")), money("TotalChargeDriver", QStringLiteral("应付司机总额"))},
-        {text("BillCode", QStringLiteral("托运单号")), text("CustomerName", QStringLiteral("托运人")),
-         text("DrawManName", QStringLiteral("收货人")), text("GoodsName", QStringLiteral("货物名")),
+        {text("BillCode", QStringLiteral("托运单号")), GridColumn("CustomerName", QStringLiteral("托运人"), 150),
+         GridColumn("DrawManName", QStringLiteral("收货人"), 130), text("GoodsName", QStringLiteral("货物名")),
          text("Amount", QStringLiteral("数量")), money("SettleValue", QStringLiteral("已结运费")),
          money("TotalCharge", QStringLiteral("合计运费")), money("qk", QStringLiteral("欠款"))}};
     const QStringList titles{QStringLiteral("公司各机构财务收支"), QStringLiteral("应收客户情况"),

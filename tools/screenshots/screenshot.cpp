@@ -47,6 +47,8 @@
 #include "session.h"
 #include "settlement.h"
 #include "settlement_windows.h"
+#include "settlement_statistics_windows.h"
+#include "financial_windows.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -501,6 +503,32 @@ bool shootSettlement(Database &db, const QString &folder)
     return saved;
 }
 
+// The company's position after the shots before have booked their money, and the consignor
+// settlement statistics of the last month.
+bool shootStatistics(const QString &folder)
+{
+    auto *position = OpenChildWindow<Tfmgsdqcwzk>();
+    if (!position)
+        return false;
+    position->count();
+    position->subWindow()->resize(1000, 640);
+    QApplication::processEvents();
+    bool saved = save(*position->subWindow(), folder, QStringLiteral("financial-position.png"));
+    position->close();
+
+    auto *consignors = OpenChildWindow<Tfmkhyfjstj>();
+    if (!consignors)
+        return false;
+    consignors->count();
+    consignors->subWindow()->showNormal();
+    consignors->subWindow()->resize(980, 620);
+    QApplication::processEvents();
+    saved = saved && save(*consignors->subWindow(), folder, QStringLiteral("consignor-settlement-statistics.png"));
+    consignors->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -537,6 +565,7 @@ int main(int argc, char *argv[])
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
                       shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) &&
-                      shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder);
+                      shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder) &&
+                      shootStatistics(folder);
     return shot ? 0 : 1;
 }
