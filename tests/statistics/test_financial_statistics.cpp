@@ -5,10 +5,13 @@
 #include "grid_printer.h"
 #include "money.h"
 #include "statistics_fixture.h"
+#include "window_catalogue.h"
+#include "window_table.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "test_main.h"
@@ -54,6 +57,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(f.open());
+        registerWindows();
         m_office = f.db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城东''办事处')", {}, "OwnID");
     }
     void init()
@@ -138,6 +142,37 @@ private slots:
         w->printItems(false);
         QCOMPARE(w->itemPrinter()->headerLeftText(), categories.last().section(u'|', 1, 1) + u'(' +
                                                          categories.last().section(u'|', 0, 0) + QStringLiteral(")明细清单"));
+        QVERIFY2(f.prompts->shown.isEmpty(), qPrintable(f.prompts->texts().join(u'|')));
+    }
+
+    // Every statistics command opens its window, the two statements included, which no menu
+    // entry carries.
+    void commandsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("consignors") << "Tjfx_khyfjsfx" << "Tfmkhyfjstj" << QStringLiteral("托运人运费结算统计");
+        QTest::newRow("drivers") << "Tjfx_sjyfjsfx" << "Tfmsjyfjstj" << QStringLiteral("司机运费结算统计");
+        QTest::newRow("goods payments") << "Tjfx_wtjhktj" << "Tfmwtjhktj" << QStringLiteral("代结货款统计");
+        QTest::newRow("return receipts") << "Tjfx_hdfktj" << "Tfmhdfktj" << QStringLiteral("回单反馈统计");
+        QTest::newRow("position") << "Tjfx_gsdqcwzk" << "Tfmgsdqcwzk" << QStringLiteral("公司当前财务状况");
+        QTest::newRow("ledger") << "Tjfx_gscwsztj" << "Tfmgscwsztj" << QStringLiteral("公司财务收支统计");
+        QTest::newRow("consignor statement") << "Tjfx_tyryfjsdzd" << "Tfmkhyfjsdzd" << QStringLiteral("托运人运费结算对帐单");
+        QTest::newRow("driver statement") << "Tjfx_sjyfjsdzd" << "Tfmsjyfjsdzd" << QStringLiteral("司机运费结算对帐单");
+    }
+
+    void commandsOpenTheirWindows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        WindowCatalogue::open(command, f.host->window());
+        ChildWindowHost::settle();
+        QMdiSubWindow *sub = f.host->area()->activeSubWindow();
+        QVERIFY(sub);
+        QCOMPARE(QString::fromLatin1(sub->widget()->metaObject()->className()), window);
+        QCOMPARE(sub->widget()->windowTitle(), caption);
         QVERIFY2(f.prompts->shown.isEmpty(), qPrintable(f.prompts->texts().join(u'|')));
     }
 
