@@ -32,6 +32,9 @@
 #include "vehicle_management_window.h"
 #include "vehicle_statistics_windows.h"
 #include "search_window.h"
+#include "financial_windows.h"
+#include "goods_payment_statistics_window.h"
+#include "settlement_statistics_windows.h"
 #include "settlement_windows.h"
 #include "statistics_windows.h"
 #include "waybill_query_window.h"
@@ -86,6 +89,15 @@ void registerWindows()
     addChild<Tfmmlrtj>("Tjfx_mlrtj");
     addChild<Tfmydaydbfx>("Tjfx_ydaydbfx");
     addChild<TFm_linequery>("Tjfx_line");
+    addChild<Tfmkhyfjstj>("Tjfx_khyfjsfx");
+    addChild<Tfmsjyfjstj>("Tjfx_sjyfjsfx");
+    addChild<Tfmwtjhktj>("Tjfx_wtjhktj");
+    addChild<Tfmhdfktj>("Tjfx_hdfktj");
+    addChild<Tfmgsdqcwzk>("Tjfx_gsdqcwzk");
+    addChild<Tfmgscwsztj>("Tjfx_gscwsztj");
+    // The statements have handlers but no menu entry or tool button carries them.
+    addChild<Tfmkhyfjsdzd>("Tjfx_tyryfjsdzd");
+    addChild<Tfmsjyfjsdzd>("Tjfx_sjyfjsdzd");
     addModal<TFmGy>("Help_gy");
     SearchWindow::setOpener(&TFmSearch::open);
     // Designing bill templates is open to every operator, like changing one's password.

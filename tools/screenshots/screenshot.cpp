@@ -53,6 +53,8 @@
 #include "session.h"
 #include "settlement.h"
 #include "settlement_windows.h"
+#include "settlement_statistics_windows.h"
+#include "financial_windows.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -654,6 +656,32 @@ bool shootDriverSettlement(Database &db, const QString &folder)
     return saved;
 }
 
+// The company's position after the shots before have booked their money, and the consignor
+// settlement statistics of the last month.
+bool shootStatistics(const QString &folder)
+{
+    auto *position = OpenChildWindow<Tfmgsdqcwzk>();
+    if (!position)
+        return false;
+    position->count();
+    position->subWindow()->resize(1000, 640);
+    QApplication::processEvents();
+    bool saved = save(*position->subWindow(), folder, QStringLiteral("financial-position.png"));
+    position->close();
+
+    auto *consignors = OpenChildWindow<Tfmkhyfjstj>();
+    if (!consignors)
+        return false;
+    consignors->count();
+    consignors->subWindow()->showNormal();
+    consignors->subWindow()->resize(980, 620);
+    QApplication::processEvents();
+    saved = saved && save(*consignors->subWindow(), folder, QStringLiteral("consignor-settlement-statistics.png"));
+    consignors->close();
+    QApplication::processEvents();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -692,6 +720,6 @@ int main(int argc, char *argv[])
                       shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) &&
                       shootReceipts(db, folder) && shootPayout(db, folder) &&
                       shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder) &&
-                      shootDriverSettlement(db, folder) && shootQueries(db, folder);
+                      shootDriverSettlement(db, folder) && shootQueries(db, folder) && shootStatistics(folder);
     return shot ? 0 : 1;
 }
