@@ -23,6 +23,8 @@ bool requiresPermission(const QString &actionName)
 
 void add(const QString &actionName, Opener open) { openers().insert(actionName, std::move(open)); }
 
+void remove(const QString &actionName) { openers().remove(actionName); }
+
 bool contains(const QString &actionName) { return openers().contains(actionName); }
 
 void open(const QString &actionName, QWidget *mainWindow)

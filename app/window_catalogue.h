@@ -37,6 +37,9 @@ template <typename T> void addModal(const QString &actionName)
     });
 }
 
+// Leaves a command without its window, as in an installation without that module.
+void remove(const QString &actionName);
+
 bool contains(const QString &actionName);
 
 // Runs the command's opener; a command without one says so, after the permission check.

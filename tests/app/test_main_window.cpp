@@ -128,6 +128,8 @@ private slots:
                             {{"p", PasswordHash::make("pw")}});
         registerWindows();
         WindowCatalogue::addChild<ProbeWindow>("Cwgl_Khyfjs");
+        // Every command has its window: one is taken out to stand for a module not installed.
+        WindowCatalogue::remove("Cwgl_Khwtjkjs");
     }
 
     void init()
