@@ -15,7 +15,7 @@
 
 // Whole days of business, driven by a seed, with the books checked after every step; the
 // checker against books broken on purpose; several workstations at once; a workstation
-// killed in the middle of its day. It takes about 40 s on SQLite and 80 s on PostgreSQL:
+// killed in the middle of its day. It takes about 10 s on SQLite and 30 s on PostgreSQL:
 // every step of four whole days is followed by a check of all the books, and eight
 // workstations run their days at once; shorter days would leave commands unreached.
 class BusinessDayTest : public QObject
