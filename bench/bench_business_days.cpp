@@ -80,8 +80,8 @@ int main(int argc, char **argv)
     QStringList args = app.arguments();
     if (args.value(1) == u"--worker")
         return runDayWorkstation(args.mid(2));
-    int workstations = 16;
-    int steps = 300;
+    int workstations = 24;
+    int steps = 600;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--workstations")
             workstations = args[i + 1].toInt();

@@ -16,4 +16,4 @@ for n in "${@:-100000 1000000}"; do
 done
 "$ROOT/$BUILD/bench/bench_vehicle_statistics" --rows 2000
 "$ROOT/$BUILD/bench/bench_statistics" --rows 1000000
-"$ROOT/$BUILD/bench/bench_business_days" --workstations 16 --steps 300
+"$ROOT/$BUILD/bench/bench_business_days" --workstations 24 --steps 600

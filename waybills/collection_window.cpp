@@ -33,7 +33,8 @@ TFmWtjh::TFmWtjh()
                        {QStringLiteral("BillCode"), QStringLiteral("SimpleCustomer"), QStringLiteral("GoodsName"),
                         QStringLiteral("GoodsValue"), QStringLiteral("GoodsValueOwnID")},
                        QStringLiteral("红色记录表示代结货款已全部确认，蓝色记录表示部分确认"), QStringLiteral("结货日期"),
-                       QStringLiteral("注意：确认代结货后不能再修改"), QStringLiteral("托运单")})
+                       QStringLiteral("注意：确认代结货后不能再修改"), QStringLiteral("托运单"),
+                       QStringLiteral("GoodsValuedate")})
 {
 }
 

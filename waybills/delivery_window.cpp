@@ -11,6 +11,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,9 +73,12 @@ TDeliveryWindow::TDeliveryWindow(const DeliveryWindowSetup &setup, QWidget *pare
     m_waybillGrid->setColumns(setup.waybillColumns);
     for (const QString &readOnly : setup.readOnlyColumns)
         m_waybillGrid->setColumnReadOnly(m_waybillGrid->columnIndex(readOnly), true);
-    m_waybillGrid->setCellColorHook([field = setup.confirmedField](const GridCell &cell, CellColors &colors) {
+    m_waybillGrid->setCellColorHook([field = setup.confirmedField, red = setup.redTextColumn,
+                                      grid = m_waybillGrid](const GridCell &cell, CellColors &colors) {
         if (cell.value(field).toInt() != 0)
             colors.background = MoneyGreen;
+        if (!red.isEmpty() && grid->column(cell.column).field == red)
+            colors.text = Qt::red;
     });
     setGrid(m_waybillGrid);
     gridPrinter()->setHeaderCenterText(setup.caption);
@@ -212,4 +216,14 @@ bool TDeliveryWindow::queryClose()
         return false;
     }
     return false;
+}
+
+void TDeliveryWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The boxes leave Enter to their window; a grid keeps it for its own editing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    TFormMaintenance::keyPressEvent(event);
 }

@@ -22,6 +22,7 @@ struct DeliveryWindowSetup
     QString dateLabel;
     QString note;
     QString waybillLabel;
+    QString redTextColumn; // a waybill column written in red
 };
 
 // The frame of "货到付款运费结算" and "代结货款": the shipments on the left (red when all
@@ -65,6 +66,8 @@ protected:
 
     void activated() override;
     void updateCommands() override;
+    // Enter in a box moves on to the next control.
+    void keyPressEvent(QKeyEvent *event) override;
     bool queryClose() override;
 
 private:

@@ -3,6 +3,7 @@
 #include "company_ledger.h"
 #include "database.h"
 #include "dataset.h"
+#include "bill_numbering.h"
 #include "delivery_settlement.h"
 #include "goods_payout.h"
 #include "money.h"
@@ -81,6 +82,7 @@ QString BusinessDay::step()
         {"支付货款", 1, &BusinessDay::payOutGoodsPayment}, {"结算", 3, &BusinessDay::pay},
         {"调整", 1, &BusinessDay::adjust},               {"日常收支", 1, &BusinessDay::dailyEntry},
         {"转帐", 1, &BusinessDay::transfer},             {"车辆支出", 1, &BusinessDay::vehicleCost},
+        {"回单号", 1, &BusinessDay::numberReceipt},
     };
     int total = 0;
     for (const Command &c : commands)
@@ -251,8 +253,8 @@ void BusinessDay::deleteShipment()
 void BusinessDay::confirmShipment()
 {
     const QVariant id = randomOf("select ConsignBillID from Work_ConsignBill where AffirmOK = 0 order by ConsignBillID");
-    if (id.isValid())
-        ConsignBill_affirm(m_db, id.toInt(), m_operator);
+    if (id.isValid() && ConsignBill_affirm(m_db, id.toInt(), m_operator) == 1)
+        ++m_tally.lostRaces;
 }
 
 void BusinessDay::arrive()
@@ -269,7 +271,7 @@ void BusinessDay::arrive()
     const double shortfall = m_random.bounded(4) == 0 ? Money::round(total * 0.1) : 0;
     const int kind = int(m_random.bounded(6));
     const QString type = kind < 4 ? CashOnDelivery : kind == 4 ? Paid : Unpaid;
-    confirmArrival(m_db, {bill.value(0).toInt(), money(total - shortfall), type, owner(type == CashOnDelivery),
+    m_tally.lostRaces += !confirmArrival(m_db, {bill.value(0).toInt(), money(total - shortfall), type, owner(type == CashOnDelivery),
                           m_db.serverNow().date(), m_operator});
 }
 
@@ -283,7 +285,7 @@ void BusinessDay::collectGoodsPayment()
         return;
     const SqlRecord &bill = found.at(int(m_random.bounded(int(found.size()))));
     const double value = bill.value(1).toDouble() * (m_random.bounded(5) == 0 ? 0.9 : 1.0);
-    confirmGoodsPayment(m_db, {bill.value(0).toInt(), money(value), owner(true), m_db.serverNow().date(), m_operator});
+    m_tally.lostRaces += !confirmGoodsPayment(m_db, {bill.value(0).toInt(), money(value), owner(true), m_db.serverNow().date(), m_operator});
 }
 
 void BusinessDay::payOutGoodsPayment()
@@ -293,7 +295,21 @@ void BusinessDay::payOutGoodsPayment()
     if (!id.isValid())
         return;
     const QString payer = m_db.scalar("select OwnName from Work_ChargeOwn where OwnID = :id", {{"id", owner(false)}}).toString();
-    payGoodsPayment(m_db, {id.toInt(), payer, m_db.serverNow().date(), m_operator});
+    m_tally.lostRaces += !payGoodsPayment(m_db, {id.toInt(), payer, m_db.serverNow().date(), m_operator});
+}
+
+// As 回单号生成 does: a number drawn from its series, stored on a waybill that has none.
+void BusinessDay::numberReceipt()
+{
+    const QVariant id = randomOf("select sb.SubmitBillID from Work_SubmitBill sb join Work_ConsignBill cb on "
+                                 "cb.ConsignBillID = sb.ConsignBillID where cb.AffirmOK = 1 and sb.ReturnBillCode is null "
+                                 "order by sb.SubmitBillID");
+    if (!id.isValid())
+        return;
+    const QString code =
+        BillNumbering::getNewBillNo(m_db, QStringLiteral("Work_SubmitBill.ReturnBillCode"), QStringLiteral("ReturnBillCode"));
+    if (!storeReturnBillCode(m_db, id.toInt(), code))
+        throw DbError(QStringLiteral("回单号已由其他工作站生成"), DbError::Kind::Conflict);
 }
 
 void BusinessDay::pay()

@@ -26,7 +26,7 @@ public:
     {
         int commands = 0;
         int refused = 0;   // a rule of the program said no, with a message for the clerk
-        int lostRaces = 0; // another workstation was first
+        int lostRaces = 0; // another workstation was first: told so, nothing booked again
         int retries = 0;   // the database was busy and the step was tried again
         int failures = 0;  // anything else: a fault
         QStringList faults;
@@ -50,6 +50,7 @@ private:
     void arrive();
     void collectGoodsPayment();
     void payOutGoodsPayment();
+    void numberReceipt();
     void pay();
     void adjust();
     void dailyEntry();

@@ -228,6 +228,8 @@ private slots:
                  o.db->scalar("select count(*) from Work_SubmitBill").toInt());
         QCOMPARE(o.db->scalar("select count(distinct BillCode) from Work_ConsignBill").toInt(),
                  o.db->scalar("select count(*) from Work_ConsignBill").toInt());
+        QCOMPARE(o.db->scalar("select count(distinct ReturnBillCode) from Work_SubmitBill").toInt(),
+                 o.db->scalar("select count(ReturnBillCode) from Work_SubmitBill").toInt());
         QVERIFY2(discrepancies(*o.db).isEmpty(), qPrintable(QStringLiteral("seeds from %1:\n").arg(base) + discrepancies(*o.db)));
         QCOMPARE(runFreightCheck(s).first, 0);
     }

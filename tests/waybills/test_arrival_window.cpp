@@ -151,6 +151,12 @@ private slots:
         w->waybillSearch()->setText(QStringLiteral("TY002"));
         w->findWaybill();
         QCOMPARE(w->waybills()->value("BillCode").toString(), QStringLiteral("TY002"));
+        // Enter in a box moves on to the next control.
+        w->activateWindow();
+        w->shipmentSearch()->setFocus();
+        QVERIFY(w->shipmentSearch()->hasFocus());
+        QTest::keyClick(w->shipmentSearch(), Qt::Key_Return);
+        QVERIFY(!w->shipmentSearch()->hasFocus());
     }
     void goodsPaymentSettleAndConfirm()
     {
@@ -172,6 +178,9 @@ private slots:
         QCOMPARE(w->waybills()->value("GoodsValueAffirmOK").toInt(), 1);
         QVERIFY(!w->confirmButton()->isEnabled());
         QCOMPARE(w->waybillGrid()->cellColors(int(w->waybills()->position()), 0).background, QColor(192, 220, 192));
+        const int dateColumn = w->waybillGrid()->columnIndex("GoodsValuedate");
+        QCOMPARE(w->waybillGrid()->cellColors(int(w->waybills()->position()), dateColumn).text, QColor(Qt::red));
+        QVERIFY(w->waybillGrid()->cellColors(int(w->waybills()->position()), 0).text != QColor(Qt::red));
         // An unconfirmed shipment's goods payments wait for its confirmation.
         db->execute("update Work_ConsignBill set AffirmOK = 0");
         w->shipments()->requery();
