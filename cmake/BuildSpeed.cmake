@@ -5,8 +5,11 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT FREIGHT_NO_CCACHE)
   # Paths relative to the checkout and no hashing of the build folder, so two clones (or
   # work trees) share cache entries; the sloppiness settings are what precompiled headers need.
+  # ccache's default 5 GB holds little more than two builds of every configuration, so
+  # a second clone evicted the first clone's objects before it could use them.
   set(_ccache ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_MAXSIZE=12G
       CCACHE_NOHASHDIR=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})

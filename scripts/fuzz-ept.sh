@@ -11,7 +11,8 @@ OUT=${FUZZ_OUT:-$ROOT/fuzz-out}
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$ROOT/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
-cmake --build "$BUILD" -j2 --target ept_fuzz
+# The same cache limit as the main build, whose objects must survive this one.
+CCACHE_MAXSIZE=12G cmake --build "$BUILD" -j2 --target ept_fuzz
 mkdir -p "$OUT/corpus" "$OUT/crashes"
 cp -n "$ROOT"/fuzz/seeds/*.ept "$OUT/corpus/"
 
