@@ -3,13 +3,15 @@
 // (statement, bound values, every row read into a data set) and as the same statement with
 // the values written in, in the sqlite3 shell to /dev/null: the program may take 1.5 times
 // the shell. A month's range must take at most 5% of the whole ten years: the date index
-// serves it. Further queries join by adding a line to functions().
+// serves it. Further queries join by adding a line to queryWindowFunctions() or to
+// StatisticsBench::settlementFunctions().
+#include "../queries/statistics_queries.h"
 #include "bench_table.h"
 #include "dataset.h"
 #include "native_readers.h"
 #include "row_codec.h"
 #include "schema.h"
-#include "statistics_queries.h"
+#include "statistics_bench.h"
 #include "waybill_generator.h"
 
 #include <QCoreApplication>
@@ -21,22 +23,14 @@
 namespace {
 
 using namespace BenchTable;
-using Query = std::function<StatisticsQuery(const SqlDialect &, const QDate &from, const QDate &to)>;
-
-struct Function
-{
-    QString name;
-    Query query;
-    // Over the range of the pickers; otherwise over one day or one year, whatever the range.
-    bool ranged = true;
-};
+using StatisticsBench::Function;
 
 const QDate First(2017, 1, 1);
 const QDate Last(2026, 12, 31);
 const QDate MonthFirst(2022, 6, 1);
 const QDate MonthLast(2022, 6, 30);
 
-QList<Function> functions()
+QList<Function> queryWindowFunctions()
 {
     using namespace StatisticsQueries;
     return {
@@ -158,10 +152,10 @@ int main(int argc, char **argv)
                     qPrintable(share));
         std::fflush(stdout);
     };
-    for (const Function &f : functions()) {
+    for (const Function &f : queryWindowFunctions() + StatisticsBench::settlementFunctions()) {
         const Timing whole = measure(db, file, f.query(db.dialect(), First, Last));
         if (!f.ranged) {
-            row(f.name, QStringLiteral("one day or year"), whole, {});
+            row(f.name, QStringLiteral("fixed"), whole, {});
             continue;
         }
         const Timing month = measure(db, file, f.query(db.dialect(), MonthFirst, MonthLast));

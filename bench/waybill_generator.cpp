@@ -136,28 +136,55 @@ constexpr int Consignors = 5000;
 constexpr int Consignees = 20000;
 constexpr int Drivers = 300;
 
-QDateTime someTime(QRandomGenerator &r, const QDateTime &start, qint64 spanSeconds)
+// The rows are made by the database itself, a counted series each, so that ten years of
+// business take seconds rather than an evening of single inserts. h(n) is a fixed
+// scramble of the row number: the same file every time.
+// `from` may derive further columns from i.
+QString series(const QString &columns, const QString &select, const QString &from = QStringLiteral("n"))
 {
-    return start.addSecs(qint64(r.bounded(quint64(spanSeconds))));
+    return QStringLiteral("insert into %1 with recursive n(i) as (select 1 union all select i + 1 from n where i < :count) "
+                          "select %2 from %3")
+        .arg(columns, select, from);
 }
 
-void fillMasterData(Database &db, QRandomGenerator &r)
+QString h(int salt, int modulo)
 {
-    for (int i = 1; i <= Consignors; ++i)
-        db.execute("insert into Info_Customer (CustomerNo, CustomerName, SimpleCustomer, ChargeType, NowBalance) "
-                   "values (:no, :name, :simple, 0, 0)",
-                   {{"no", QStringLiteral("K%1").arg(i, 5, 10, QChar(u'0'))},
-                    {"name", pick(r, kConsignors) + QString::number(i)},
-                    {"simple", QStringLiteral("客户%1").arg(i)}});
-    for (int i = 1; i <= Consignees; ++i)
-        db.execute("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Tel) values (:no, :name, :name, :no)",
-                   {{"no", QStringLiteral("S%1").arg(i, 6, 10, QChar(u'0'))}, {"name", pick(r, kConsignees)}});
-    for (int i = 1; i <= Drivers; ++i)
-        db.execute("insert into Info_Driver (DriverNO, DriverName, Mobile, EmpState, TotalChargeDriver) "
-                   "values (:no, :name, :mobile, 0, 0)",
-                   {{"no", QStringLiteral("D%1").arg(i, 4, 10, QChar(u'0'))},
-                    {"name", pick(r, kConsignees) + QStringLiteral("师傅")},
-                    {"mobile", QStringLiteral("137%1").arg(i, 8, 10, QChar(u'0'))}});
+    return QStringLiteral("((i * 2654435761 + %1 * 40503) %2 %3)").arg(salt).arg(QStringLiteral("%")).arg(modulo);
+}
+
+// A text of the list (bound as a JSON array) chosen by an integer expression.
+QString pickFrom(const QString &list, const QString &index) { return QStringLiteral("json_extract(:%1, '$[' || (%2) || ']')").arg(list, index); }
+
+QString jsonArray(const QStringList &texts)
+{
+    QStringList quoted;
+    for (const QString &t : texts)
+        quoted << u'"' + t + u'"';
+    return u'[' + quoted.join(u',') + u']';
+}
+
+// A moment of the years: the row's place in the series plus up to an hour, as the program
+// stores it.
+QString moment(const QString &place) { return QStringLiteral("datetime(:start, '+' || (%1) || ' seconds')").arg(place); }
+
+QString amount(int salt, int max) { return QStringLiteral("(%1 / 100.0)").arg(h(salt, max * 100)); }
+
+void fillMasterData(Database &db)
+{
+    db.execute(series("Info_Customer (CustomerNo, CustomerName, SimpleCustomer, Handset, ChargeType, NowBalance)",
+                      "'K' || printf('%05d', i), " + pickFrom("consignors", "i % 10") +
+                          " || i, '客户' || i, '138' || printf('%08d', i), 0, "
+                          "case when i % 7 = 0 then " + amount(1, 5000) + " else 0 end"),
+               {{"count", Consignors}, {"consignors", jsonArray(kConsignors)}});
+    db.execute(series("Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Tel)",
+                      "'S' || printf('%06d', i), " + pickFrom("names", h(2, 10)) + ", " + pickFrom("names", h(2, 10)) +
+                          ", 'S' || printf('%06d', i)"),
+               {{"count", Consignees}, {"names", jsonArray(kConsignees)}});
+    db.execute(series("Info_Driver (DriverNO, DriverName, Mobile, EmpState, TotalChargeDriver)",
+                      "'D' || printf('%04d', i), " + pickFrom("names", "i % 10") +
+                          " || '师傅', '137' || printf('%08d', i), 0, case when i % 3 = 0 then " + amount(3, 20000) +
+                          " else 0 end"),
+               {{"count", Drivers}, {"names", jsonArray(kConsignees)}});
     for (int i = 0; i < kOffices.size(); ++i) {
         const QString line = QStringLiteral("%1线").arg(QChar(u'A' + i % 3));
         db.execute("insert into info_sp_line (sp_line) select :l where not exists (select 1 from info_sp_line where sp_line = :l)",
@@ -167,85 +194,72 @@ void fillMasterData(Database &db, QRandomGenerator &r)
 }
 } // namespace
 
-double fillProgram(Database &db, const ProgramVolumes &v, quint32 seed)
+double fillProgram(Database &db, const ProgramVolumes &v)
 {
     QElapsedTimer timer;
     timer.start();
-    QRandomGenerator r(seed);
     const QDateTime start(v.first, QTime(0, 0));
     const qint64 span = start.secsTo(QDateTime(v.first.addYears(v.years), QTime(0, 0)));
+    const QString first = start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    db.execute("pragma cache_size = -200000");
     TransactionScope tx(db);
-    fillMasterData(db, r);
-    const QList<SqlRecord> owners = db.rows("select OwnID from Work_ChargeOwn");
-    const auto owner = [&] { return owners[int(r.bounded(quint32(owners.size())))].value(0); };
+    fillMasterData(db);
+    QStringList ownerIds, ownerNames;
+    for (const SqlRecord &o : db.rows("select OwnID, OwnName from Work_ChargeOwn order by OwnID")) {
+        ownerIds << o.value(0).toString();
+        ownerNames << o.value(1).toString();
+    }
+    const QString owners = u'[' + ownerIds.join(u',') + u']';
+    const QString ownerNamesJson = jsonArray(ownerNames);
+    const QString ownerPick = h(4, int(ownerIds.size()));
     // Shipments in date order, so that a waybill's shipment falls near its own date.
-    for (qint64 i = 1; i <= v.shipments; ++i) {
-        const double freight = money(r, 20000), driver = money(r, 15000);
-        db.execute("insert into Work_ConsignBill (BillCode, ConsignDate, DriverID, VehicleCode, ShipChargeTotal, "
-                   "ShipChargeDriver, ProfitCoarse, AffirmOK, SettleOK, Transfer) "
-                   "values (:code, :date, :driver, :plate, :total, :driverFreight, :profit, 1, 1, 0)",
-                   {{"code", QStringLiteral("FH%1").arg(i, 8, 10, QChar(u'0'))},
-                    {"date", start.addSecs(span * (i - 1) / v.shipments + qint64(r.bounded(3600)))},
-                    {"driver", int(r.bounded(1, Drivers + 1))},
-                    {"plate", QStringLiteral("粤A%1").arg(r.bounded(10000), 5, 10, QChar(u'0'))},
-                    {"total", freight},
-                    {"driverFreight", driver},
-                    {"profit", freight - driver}});
-    }
-    for (qint64 i = 1; i <= v.waybills; ++i) {
-        const qint64 offset = span * (i - 1) / v.waybills + qint64(r.bounded(3600));
-        const qint64 shipment = qMin(v.shipments, (i - 1) * v.shipments / v.waybills + 1);
-        db.execute("insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, SimpleCustomer, DrawNameID, SimpleDrawMan, "
-                   "DrawAddress, DrawType, ChargeType, GoodsName, Amount, Weight, TotalCharge, BalanceType, OwnID, "
-                   "ConsignBillID, DeliveryOK, ReciveOK, SettleOK, AffirmOK, office, ReturnBillCode) "
-                   "values (:code, :date, :customer, :simple, :consignee, :drawMan, :address, 1, 0, :goods, :amount, "
-                   ":weight, :total, :balance, :owner, :shipment, :delivered, 1, 1, 0, :office, :receipt)",
-                   {{"code", QStringLiteral("TY%1").arg(i, 8, 10, QChar(u'0'))},
-                    {"date", start.addSecs(offset)},
-                    {"customer", int(r.bounded(1, Consignors + 1))},
-                    {"simple", QStringLiteral("客户")},
-                    {"consignee", int(r.bounded(1, Consignees + 1))},
-                    {"drawMan", pick(r, kConsignees)},
-                    {"address", pick(r, kCities) + pick(r, kStreets) + QString::number(r.bounded(1, 999)) + QStringLiteral("号")},
-                    {"goods", pick(r, kGoods)},
-                    {"amount", int(r.bounded(1, 200))},
-                    {"weight", money(r, 5000)},
-                    {"total", money(r, 3000)},
-                    {"balance", pick(r, kBalance)},
-                    {"owner", owner()},
-                    {"shipment", r.bounded(10) ? QVariant(shipment) : QVariant()},
-                    {"delivered", 0},
-                    {"office", r.bounded(10) ? QVariant(pick(r, kOffices)) : QVariant()},
-                    {"receipt", r.bounded(3) == 0 ? QVariant(QStringLiteral("HD%1").arg(i)) : QVariant()}});
-    }
-    for (qint64 i = 1; i <= v.ledgerRows; ++i) {
-        const bool in = r.bounded(2);
-        db.execute("insert into Finace_ChargeOwnItems (OwnID, FinanceDate, FinanceIn, FinanceOut, Operator, AffirmOK, IO, IOType) "
-                   "values (:owner, :date, :in, :out, '出纳', 1, :io, :type)",
-                   {{"owner", owner()},
-                    {"date", someTime(r, start, span)},
-                    {"in", in ? money(r, 5000) : 0.0},
-                    {"out", in ? 0.0 : money(r, 5000)},
-                    {"io", in ? QStringLiteral("收入") : QStringLiteral("支出")},
-                    {"type", in ? QStringLiteral("运费收入") : QStringLiteral("日常开支")}});
-    }
-    for (qint64 i = 1; i <= v.accountEntries / 2; ++i) {
-        const int customer = int(r.bounded(1, Consignors + 1));
-        db.execute("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, ChargeDue, ChargHas, ChargeDate, AffirmOK) "
-                   "values (:c, :no, :due, :has, :date, 1)",
-                   {{"c", customer},
-                    {"no", QStringLiteral("K%1").arg(customer, 5, 10, QChar(u'0'))},
-                    {"due", money(r, 3000)},
-                    {"has", money(r, 3000)},
-                    {"date", someTime(r, start, span)}});
-        db.execute("insert into Finace_ChargeDriver (DriverID, ConsignBillID, FinanceDate, ShipChargeDriver, ChargeToDriver, "
-                   "SettleOK, AffirmOK) values (:d, :s, :date, :owed, :paid, 1, 1)",
-                   {{"d", int(r.bounded(1, Drivers + 1))},
-                    {"s", int(r.bounded(quint32(v.shipments))) + 1},
-                    {"date", someTime(r, start, span)},
-                    {"owed", money(r, 15000)},
-                    {"paid", money(r, 15000)}});
-    }
+    db.execute(series("Work_ConsignBill (BillCode, ConsignDate, DriverID, VehicleCode, ShipChargeTotal, ShipChargeDriver, "
+                      "ChargeHas, ProfitCoarse, AffirmOK, SettleOK, Transfer)",
+                      "'FH' || printf('%08d', i), " + moment(QStringLiteral(":span * (i - 1) / :count + ") + h(5, 3600)) + ", " +
+                          h(6, Drivers) + " + 1, '粤A' || printf('%05d', " + h(7, 10000) + "), " + amount(8, 20000) + ", " +
+                          amount(9, 15000) + ", case when i % 4 = 0 then 0 else " + amount(9, 15000) + " end, " +
+                          amount(8, 20000) + " - " + amount(9, 15000) + ", 1, 1, 0"),
+               {{"count", v.shipments}, {"span", span}, {"start", first}});
+    // One waybill in fifty is still unsettled.
+    db.execute(series("Work_SubmitBill (BillCode, SubmitDate, CustomerID, SimpleCustomer, DrawNameID, SimpleDrawMan, "
+                      "DrawAddress, DrawType, ChargeType, GoodsName, Amount, Weight, TotalCharge, SettleValue, BalanceType, "
+                      "OwnID, GoodsValue, GoodsValueHave, GoodsValueOwnID, PaymentOwnID, ConsignBillID, DeliveryOK, "
+                      "ReciveOK, SettleOK, AffirmOK, office, ReturnBillCode)",
+                      "'TY' || printf('%08d', i), " + moment(QStringLiteral(":span * (i - 1) / :count + ") + h(10, 3600)) +
+                          ", " + h(11, Consignors) + " + 1, '客户', " + h(12, Consignees) + " + 1, " +
+                          pickFrom("names", h(13, 10)) + ", " + pickFrom("cities", h(14, 10)) + " || " +
+                          pickFrom("streets", h(15, 8)) + " || (" + h(16, 998) + " + 1) || '号', 1, 0, " +
+                          pickFrom("goods", h(17, 10)) + ", " + h(18, 199) + " + 1, " + amount(19, 5000) + ", " +
+                          amount(20, 3000) + ", case when i % 50 = 0 then 0 else " + amount(20, 3000) + " end, " +
+                          pickFrom("balance", h(21, 3)) + ", " + pickFrom("owners", ownerPick) +
+                          ", case when i % 4 = 0 then " + amount(22, 20000) + " end, 0, " + pickFrom("owners", h(23, int(ownerIds.size()))) +
+                          ", null, case when i % 10 = 0 then null else min(:shipments, (i - 1) * :shipments / :count + 1) end, "
+                          "0, 1, case when i % 50 = 0 then 1 else 0 end, 0, case when i % 10 = 0 then null else " + pickFrom("offices", h(24, int(kOffices.size()))) +
+                          " end, case when i % 3 = 0 then 'HD' || i end"),
+               {{"count", v.waybills}, {"span", span}, {"start", first}, {"shipments", v.shipments},
+                {"names", jsonArray(kConsignees)}, {"cities", jsonArray(kCities)}, {"streets", jsonArray(kStreets)},
+                {"goods", jsonArray(kGoods)}, {"balance", jsonArray(kBalance)}, {"owners", owners},
+                {"offices", jsonArray(kOffices)}});
+    // Ledger rows and account entries at any moment of the years.
+    const QString anyMoment = moment(QStringLiteral("(i * 2654435761) % :span"));
+    db.execute(series("Finace_ChargeOwnItems (OwnID, OwnName, FinanceDate, FinanceIn, FinanceOut, Operator, AffirmOK, IO, IOType)",
+                      pickFrom("owners", ownerPick) + ", " + pickFrom("ownerNames", ownerPick) + ", " + anyMoment +
+                          ", case when i % 2 = 0 then " + amount(25, 5000) + " else 0 end, case when i % 2 = 1 then " +
+                          amount(25, 5000) + " else 0 end, '出纳', 1, case when i % 2 = 0 then '收入' else '支出' end, "
+                          "case when i % 2 = 0 then '运费收入' else '日常开支' end"),
+               {{"count", v.ledgerRows}, {"span", span}, {"start", first}, {"owners", owners}, {"ownerNames", ownerNamesJson}});
+    db.execute(series("Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, ChargeDue, ChargHas, ChargeDate, AffirmOK)",
+                      "c, 'K' || printf('%05d', c), '客户' || c, " + amount(26, 3000) + ", " + amount(27, 3000) + ", " +
+                          anyMoment + ", 1",
+                      "(select i, " + h(28, Consignors) + " + 1 as c from n)"),
+               {{"count", v.accountEntries / 2}, {"span", span}, {"start", first}});
+    // One driver entry in twenty is an outsourced carrier's.
+    db.execute(series("Finace_ChargeDriver (DriverID, DriverNo, DriverName, ConsignBillID, ConsignBillCode, FinanceDate, "
+                      "ShipChargeDriver, ChargeToDriver, SettleOK, AffirmOK)",
+                      "d, case when i % 20 = 0 then :outsourced else 'D' || printf('%04d', d) end, '司机' || d, s, "
+                      "'FH' || printf('%08d', s), " + anyMoment + ", " + amount(29, 15000) + ", " + amount(30, 15000) + ", 1, 1",
+                      "(select i, " + h(31, Drivers) + " + 1 as d, " + h(32, int(v.shipments)) + " + 1 as s from n)"),
+               {{"count", v.accountEntries / 2}, {"span", span}, {"start", first}, {"outsourced", QStringLiteral("WBDW")}});
     tx.commit();
     return timer.elapsed() / 1000.0;
 }

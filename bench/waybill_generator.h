@@ -23,6 +23,7 @@ struct ProgramVolumes
 };
 // Fills an empty program database (its schema created): consignors, consignees, drivers,
 // lines and offices, then the volumes, dates spread evenly over the years. Nine waybills in
-// ten are on a shipment. Returns seconds taken.
-double fillProgram(Database &db, const ProgramVolumes &volumes, quint32 seed = 20261213);
+// ten are on a shipment. SQLite only: the rows are made by its own SQL in one transaction.
+// Returns seconds taken.
+double fillProgram(Database &db, const ProgramVolumes &volumes);
 }
