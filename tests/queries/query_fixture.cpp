@@ -1,11 +1,6 @@
 #include "query_fixture.h"
 
-#include "dataset.h"
-#include "shipment_loading.h"
-#include "waybill_data_module.h"
-#include "workstation_session.h"
-
-#include <QTest>
+#include "business_entry.h"
 
 namespace {
 struct Waybill
@@ -23,62 +18,39 @@ struct Waybill
 
 QDateTime at(int m, int d, int h, int min, int s = 0, int y = 2026) { return {QDate(y, m, d), QTime(h, min, s)}; }
 
-QVariant idOf(Database &db, const QString &sql, const QString &key)
+qint64 idOf(Database &db, const QString &sql, const QString &key)
 {
-    return db.scalar(sql, {{QStringLiteral("k"), key}});
+    return db.scalar(sql, {{QStringLiteral("k"), key}}).toLongLong();
 }
 
 void registerWaybill(Database &db, const Waybill &w)
 {
-    DataSet *bills = DMYwcl().ADOQrSubmitBill();
-    bills->append();
-    const QString consignor = QString::fromUtf8(w.consignor);
-    const QVariantMap values{
-        {"BillCode", QString::fromLatin1(w.code)},
-        {"SubmitDate", w.submitted},
-        {"CustomerID", idOf(db, "select CustomerID from Info_Customer where CustomerNo = :k", consignor)},
-        {"SimpleCustomer", idOf(db, "select SimpleCustomer from Info_Customer where CustomerNo = :k", consignor)},
-        {"DrawNameID", idOf(db, "select DrawManID from Info_DrawMan where DrawManNo = :k", "S1")},
-        {"SimpleDrawMan", QStringLiteral("王")},
-        {"DrawType", db.scalar("select DrawTypeID from Work_DrawType")},
-        {"ChargeType", 0},
-        {"GoodsName", w.goods},
-        {"Amount", 3},
-        {"DrawAddress", w.address},
-        {"TotalCharge", w.total},
-        {"BalanceType", QString::fromUtf8(w.settlement)},
-        {"OwnID", idOf(db, "select OwnID from Work_ChargeOwn where OwnName = :k", QString::fromUtf8(w.owner))},
-        {"office", *w.office ? QVariant(QString::fromUtf8(w.office)) : QVariant()}};
-    for (auto it = values.begin(); it != values.end(); ++it)
-        bills->setValue(it.key(), it.value());
-    if (!bills->post())
-        QTest::qFail(w.code, __FILE__, __LINE__);
+    BusinessEntry::Waybill entry;
+    entry.code = QString::fromLatin1(w.code);
+    entry.customerId = idOf(db, "select CustomerID from Info_Customer where CustomerNo = :k", QString::fromUtf8(w.consignor));
+    entry.submitted = w.submitted;
+    entry.goods = w.goods;
+    entry.address = w.address;
+    entry.settlement = QString::fromUtf8(w.settlement);
+    entry.ownerId = idOf(db, "select OwnID from Work_ChargeOwn where OwnName = :k", QString::fromUtf8(w.owner));
+    entry.total = w.total;
+    entry.office = *w.office ? QVariant(QString::fromUtf8(w.office)) : QVariant();
+    BusinessEntry::registerWaybill(db, entry);
 }
 
 void ship(Database &db, const char *code, const QDateTime &when, const QStringList &waybills, double freight,
           double driversFreight)
 {
-    ShipmentLoading loading(db, WorkstationSession::of(db).id());
-    loading.begin(std::nullopt);
+    QList<qint64> ids;
     for (const QString &waybill : waybills)
-        loading.moveOnto(db.scalar("select SubmitBillID from Work_SubmitBill where BillCode = :k", {{"k", waybill}}).toInt());
-    DataSet *shipments = DMYwcl().ADOQrConsignBill();
-    TransactionScope scope(db);
-    shipments->append();
-    const QVariantMap values{{"BillCode", QString::fromLatin1(code)},
-                             {"ConsignDate", when},
-                             {"DriverID", db.scalar("select DriverID from Info_Driver where DriverNO = 'D1'")},
-                             {"VehicleCode", QStringLiteral("浙A00001")},
-                             {"ShipChargeTotal", freight},
-                             {"ShipChargeDriver", driversFreight},
-                             {"ProfitCoarse", freight - driversFreight},
-                             {"ChargeToDriver", 0.0},
-                             {"ChargeHas", 0.0}};
-    for (auto it = values.begin(); it != values.end(); ++it)
-        shipments->setValue(it.key(), it.value());
-    shipments->post();
-    loading.attachTo(shipments->value("ConsignBillID").toInt(), int(waybills.size()));
-    scope.commit();
+        ids << idOf(db, "select SubmitBillID from Work_SubmitBill where BillCode = :k", waybill);
+    BusinessEntry::Shipment shipment;
+    shipment.code = QString::fromLatin1(code);
+    shipment.shipped = when;
+    shipment.driverId = idOf(db, "select DriverID from Info_Driver where DriverNO = :k", QStringLiteral("D1"));
+    shipment.freight = freight;
+    shipment.driversFreight = driversFreight;
+    BusinessEntry::ship(db, shipment, ids);
 }
 } // namespace
 
@@ -98,8 +70,6 @@ void fill(Database &db)
                {{"d", db.scalar("select DriverID from Info_Driver")}});
     db.execute("insert into info_sp_line (sp_line) values ('A线'), ('B线')");
     db.execute("insert into info_office (office, sp_line) values ('武汉办', 'A线'), ('长沙办', 'B线')");
-    DMYwcl().ADOQrSubmitBill()->close();
-    DMYwcl().ADOQrSubmitBill()->open();
     const QList<Waybill> waybills{
         {"W1", "K1", at(3, 1, 8, 0), "布料", awkwardAddress(), "已付", "总公司", 100, "武汉办"},
         {"W2", "K1", at(3, 1, 12, 0), "服装", "武汉市100%路", "未付", "总公司", 50.5, "武汉办"},
@@ -110,8 +80,6 @@ void fill(Database &db)
         {"W7", "K2", at(1, 1, 0, 0, 0, 2027), "服装", "长沙", "未付", "总公司", 7, "长沙办"}};
     for (const Waybill &w : waybills)
         registerWaybill(db, w);
-    DMYwcl().ADOQrConsignBill()->close();
-    DMYwcl().ADOQrConsignBill()->open();
     ship(db, "S1", at(3, 1, 10, 0), {"W1", "W2"}, 150.5, 90);
     ship(db, "S2", at(3, 2, 23, 59), {"W3", "W5"}, 42.25, 20);
 }

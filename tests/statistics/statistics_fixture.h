@@ -1,7 +1,10 @@
 #pragma once
 
+#include "business_entry.h"
 #include "child_window_host.h"
+#include "data_grid.h"
 #include "database.h"
+#include "delivery_settlement.h"
 #include "print_service.h"
 #include "scripted_prompts.h"
 #include "session.h"
@@ -13,9 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Parties, waybills and shipments of the statistics tests. The money tables are filled by
-// the business commands (confirmation, payments); the waybill and shipment records they
-// start from are stored as registration and dispatch leave them.
+// Parties, waybills and shipments of the statistics tests, all entered through the business
+// commands: waybills registered through their record, shipments saved with their waybills
+// as dispatch saves them, then confirmation, arrivals and payments fill the money tables.
 class StatisticsFixture
 {
 public:
@@ -26,7 +29,6 @@ public:
     QTemporaryDir pdfFolder;
     QDate today;
     qint64 headOffice = 0;
-    qint64 consignee = 0;
 
     bool open()
     {
@@ -36,6 +38,7 @@ public:
             return false;
         }
         db = &test.db();
+        db->execute("insert into Work_DrawType (DrawType) values ('送货上门')");
         host = std::make_unique<ChildWindowHost>(QSize(1200, 800));
         today = db->serverNow().date();
         PrintService::instance().setPdfOutput(pdfFolder.filePath(QStringLiteral("print.pdf")));
@@ -51,8 +54,7 @@ public:
                                   "Work_SubmitBill", "Work_ConsignBill", "Info_Customer", "Info_Driver", "Info_DrawMan"})
             db->execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
         headOffice = db->scalar("select OwnID from Work_ChargeOwn where OwnName = '总公司'").toLongLong();
-        consignee = db->insertReturningId("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Handset, Tel, Address, SimpleAddress) values ('S1', '王芳', '王', '13900000000', '027-8888', '武汉市江汉区建设路1号', '武汉')", {},
-                                          "DrawManID");
+        db->execute("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Handset, Tel, Address, SimpleAddress) values ('S1', '王芳', '王', '13900000000', '027-8888', '武汉市江汉区建设路1号', '武汉')");
     }
 
     void closeWindows()
@@ -80,41 +82,31 @@ public:
         return QDateTime(today.addDays(dayOffset), QTime(hour, minute));
     }
 
-    qint64 shipment(qint64 driverId, const QDateTime &when, const QVariant &owed, const QVariant &prepaid)
+    qint64 waybill(qint64 customer, const QDateTime &when, const QString &settlement, double total,
+                   const QVariant &goodsValue = {})
     {
-        static int next = 1;
-        return db->insertReturningId(
-            "insert into Work_ConsignBill (BillCode, ConsignDate, DriverID, VehicleCode, Transfer, ShipChargeDriver, "
-            "ChargeToDriver, ChargeHas, AffirmOK) values (:code, :when, :driver, '浙A00001', 0, :owed, :prepaid, :prepaid, 0)",
-            {{"code", QStringLiteral("FH%1").arg(next++, 4, 10, QChar(u'0'))},
-             {"when", when},
-             {"driver", driverId},
-             {"owed", owed},
-             {"prepaid", prepaid}},
-            "ConsignBillID");
+        BusinessEntry::Waybill w;
+        w.customerId = customer;
+        w.submitted = when;
+        w.settlement = settlement;
+        w.total = total;
+        w.ownerId = headOffice;
+        w.goodsValue = goodsValue;
+        return BusinessEntry::registerWaybill(*db, w);
     }
 
-    qint64 waybill(const QVariant &shipmentId, qint64 customer, const QDateTime &when, const QString &settlement,
-                   double total, const QVariant &settled = {}, const QVariant &goodsValue = {})
+    // The freight is what the waybills loaded charge.
+    qint64 shipment(qint64 driverId, const QDateTime &when, const QVariant &owed, double prepaid,
+                    const QList<qint64> &waybills = {})
     {
-        static int next = 1;
-        return db->insertReturningId(
-            "insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, DrawNameID, GoodsName, BalanceType, "
-            "TotalCharge, ShipCharge, SettleValue, SettleOK, OwnID, GoodsValue, DeliveryOK, ReciveOK, ConsignBillID) "
-            "values (:code, :when, :customer, :consignee, '服装', :settlement, :total, :total, :settled, 1, :owner, "
-            ":goods, :delivery, 1, :shipment)",
-            {{"code", QStringLiteral("TY%1").arg(next++, 4, 10, QChar(u'0'))},
-             {"when", when},
-             {"customer", customer},
-             {"consignee", consignee},
-             {"settlement", settlement},
-             {"total", total},
-             {"settled", settled},
-             {"owner", headOffice},
-             {"goods", goodsValue},
-             {"delivery", shipmentId.isValid() ? 0 : 1},
-             {"shipment", shipmentId}},
-            "SubmitBillID");
+        BusinessEntry::Shipment s;
+        s.driverId = driverId;
+        s.shipped = when;
+        s.driversFreight = owed;
+        s.prepaid = prepaid;
+        for (const qint64 id : waybills)
+            s.freight += db->scalar("select TotalCharge from Work_SubmitBill where SubmitBillID = :id", {{"id", id}}).toDouble();
+        return BusinessEntry::ship(*db, s, waybills);
     }
 
     void confirm(qint64 shipmentId) { QCOMPARE(ConsignBill_affirm(*db, int(shipmentId), QStringLiteral("张三")), 0); }
@@ -129,5 +121,25 @@ public:
         p.operatorName = QStringLiteral("张三");
         p.sourceOwnerId = headOffice;
         Settlement::pay(*db, p);
+    }
+
+    // A cash-on-delivery waybill arrived and settled as `settlement` with `value` collected.
+    void arrive(qint64 waybillId, const QString &settlement, const QString &value, int dayOffset)
+    {
+        QVERIFY(confirmArrival(*db, {int(waybillId), value, settlement, headOffice, today.addDays(dayOffset),
+                                     QStringLiteral("张三")}));
+    }
+
+    // Each row as "value|value|…" of the fields in the grid's texts.
+    static QStringList rows(const DataGrid *grid, const QStringList &fields)
+    {
+        QStringList out;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList cells;
+            for (const QString &field : fields)
+                cells << grid->cellText(row, grid->columnIndex(field));
+            out << cells.join(u'|');
+        }
+        return out;
     }
 };

@@ -1,6 +1,5 @@
 #include "communion.h"
 #include "company_ledger.h"
-#include "data_grid.h"
 #include "financial_windows.h"
 #include "grid_printer.h"
 #include "money.h"
@@ -19,18 +18,7 @@
 // The company's financial position and the ledger statistics by category.
 namespace {
 using Party = Settlement::Party;
-
-QStringList rows(const DataGrid *grid, const QStringList &fields)
-{
-    QStringList out;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        QStringList cells;
-        for (const QString &field : fields)
-            cells << grid->cellText(row, grid->columnIndex(field));
-        out << cells.join(u'|');
-    }
-    return out;
-}
+constexpr auto rows = &StatisticsFixture::rows;
 } // namespace
 
 class FinancialStatisticsTest : public QObject
@@ -78,11 +66,10 @@ private slots:
         const qint64 k2 = f.consignor("K2", QStringLiteral("远东"));
         const qint64 d1 = f.driver("D1", QStringLiteral("王师傅"));
         f.driver("D2", QStringLiteral("李师傅"));
-        const qint64 s = f.shipment(d1, f.at(0), 800, 100);
-        f.waybill(s, k1, f.at(0), QStringLiteral("已付"), 100);
-        f.waybill(s, k1, f.at(0), QStringLiteral("未付"), 500);
-        f.waybill(s, k2, f.at(0), QStringLiteral("货到付款"), 300);
-        f.confirm(s);
+        f.confirm(f.shipment(d1, f.at(0), 800, 100,
+                             {f.waybill(k1, f.at(0), QStringLiteral("已付"), 100),
+                              f.waybill(k1, f.at(0), QStringLiteral("未付"), 500),
+                              f.waybill(k2, f.at(0), QStringLiteral("货到付款"), 300)}));
         f.pay(Party::Consignor, k2, 150, 0);
 
         auto *w = OpenChildWindow<Tfmgsdqcwzk>();

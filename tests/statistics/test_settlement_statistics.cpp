@@ -1,7 +1,5 @@
 #include "communion.h"
-#include "data_grid.h"
 #include "goods_payment_statistics_window.h"
-#include "delivery_settlement.h"
 #include "goods_payout.h"
 #include "grid_printer.h"
 #include "money.h"
@@ -20,19 +18,7 @@
 // selected party's rows, and the printouts' headings with the figures before the range.
 namespace {
 using Party = Settlement::Party;
-
-// Each totals row as "code|name|amount|amount" in the grid's texts.
-QStringList rows(const DataGrid *grid, const QStringList &fields)
-{
-    QStringList out;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        QStringList cells;
-        for (const QString &field : fields)
-            cells << grid->cellText(row, grid->columnIndex(field));
-        out << cells.join(u'|');
-    }
-    return out;
-}
+constexpr auto rows = &StatisticsFixture::rows;
 
 // Days relative to today.
 struct Span
@@ -116,9 +102,9 @@ private slots:
         const qint64 k1 = f.consignor("K1", QStringLiteral("华丰"));
         const qint64 k2 = f.consignor("K2", QStringLiteral("远东"));
         const qint64 d1 = f.driver("D1", QStringLiteral("王师傅"));
-        const qint64 s = f.shipment(d1, f.at(0), 300, 0);
-        f.waybill(s, k1, f.at(0), QStringLiteral("未付"), 500);
-        f.waybill(s, k2, f.at(0), QStringLiteral("未付"), 120);
+        const qint64 s = f.shipment(d1, f.at(0), 300, 0,
+                                    {f.waybill(k1, f.at(0), QStringLiteral("未付"), 500),
+                                     f.waybill(k2, f.at(0), QStringLiteral("未付"), 120)});
         f.confirm(s);
         f.pay(Party::Consignor, k1, 900, -20);
         f.pay(Party::Consignor, k1, 200, 0);
@@ -166,8 +152,7 @@ private slots:
         QFETCH(QStringList, heading);
         const qint64 k1 = f.consignor("K1", QStringLiteral("华丰"));
         const qint64 d1 = f.driver("D1", QStringLiteral("王师傅"));
-        const qint64 s = f.shipment(d1, f.at(0), 800, 100);
-        f.waybill(s, k1, f.at(0), QStringLiteral("已付"), 900);
+        const qint64 s = f.shipment(d1, f.at(0), 800, 100, {f.waybill(k1, f.at(0), QStringLiteral("已付"), 900)});
         f.confirm(s);
         f.pay(Party::Driver, d1, 300, -3);
         // No command books under the carriers' number; such rows come from earlier data.
@@ -203,11 +188,11 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(QStringList, shown);
-        const qint64 d1 = f.driver("D1", QStringLiteral("王师傅"));
-        const qint64 s = f.shipment(d1, f.at(0), 0, 0);
+        QList<qint64> waybills;
         for (const auto &[no, party] : {std::pair{"K_1", "甲"}, std::pair{"KX1", "乙"}, std::pair{"K%2", "丙"}})
-            f.waybill(s, f.consignor(QString::fromUtf8(no), QString::fromUtf8(party)), f.at(0), QStringLiteral("未付"), 10);
-        f.confirm(s);
+            waybills << f.waybill(f.consignor(QString::fromUtf8(no), QString::fromUtf8(party)), f.at(0),
+                                  QStringLiteral("未付"), 10);
+        f.confirm(f.shipment(f.driver("D1", QStringLiteral("王师傅")), f.at(0), 0, 0, waybills));
         auto *w = OpenChildWindow<Tfmkhyfjstj>();
         QVERIFY(w);
         count(w, {0, 0});
@@ -223,9 +208,8 @@ private slots:
     void printingAfterThePickersMovedIsRefused()
     {
         const qint64 k1 = f.consignor("K1", QStringLiteral("华丰"));
-        const qint64 s = f.shipment(f.driver("D1", QStringLiteral("王师傅")), f.at(0), 0, 0);
-        f.waybill(s, k1, f.at(0), QStringLiteral("未付"), 500);
-        f.confirm(s);
+        f.confirm(f.shipment(f.driver("D1", QStringLiteral("王师傅")), f.at(0), 0, 0,
+                             {f.waybill(k1, f.at(0), QStringLiteral("未付"), 500)}));
         auto *w = OpenChildWindow<Tfmkhyfjstj>();
         QVERIFY(w);
         count(w, {-1, 0});
@@ -242,7 +226,7 @@ private slots:
 
     // Statements read the waybills and shipments themselves. A waybill entered at 23:59 on the
     // last day counts, one at midnight after it does not; cash on delivery is left out of the
-    // range but counts in the debt brought forward.
+    // range but counts in the debt brought forward, unless it arrived and was paid.
     void consignorStatement_data()
     {
         QTest::addColumn<Span>("span");
@@ -264,10 +248,12 @@ private slots:
         QFETCH(int, details);
         QFETCH(QString, debts);
         const qint64 k1 = f.consignor("K1", QStringLiteral("华丰"));
-        f.waybill({}, k1, f.at(-1, 10), QStringLiteral("已付"), 100, 100);
-        f.waybill({}, k1, f.at(-1, 12), QStringLiteral("货到付款"), 40);
-        f.waybill({}, k1, f.at(0, 23, 59), QStringLiteral("未付"), 250);
-        f.waybill({}, k1, f.at(1, 0, 0), QStringLiteral("未付"), 70);
+        const qint64 paidOnArrival = f.waybill(k1, f.at(-1, 10), QStringLiteral("货到付款"), 100);
+        f.confirm(f.shipment(f.driver("D1", QStringLiteral("王师傅")), f.at(-1, 11), 0, 0, {paidOnArrival}));
+        f.arrive(paidOnArrival, QStringLiteral("已付"), QStringLiteral("100"), -1);
+        f.waybill(k1, f.at(-1, 12), QStringLiteral("货到付款"), 40);
+        f.waybill(k1, f.at(0, 23, 59), QStringLiteral("未付"), 250);
+        f.waybill(k1, f.at(1, 0, 0), QStringLiteral("未付"), 70);
 
         auto *w = OpenChildWindow<Tfmkhyfjsdzd>();
         QVERIFY(w);
@@ -306,7 +292,11 @@ private slots:
         f.shipment(d1, f.at(-2), 200, 150);
         f.shipment(d1, f.at(0, 23, 59), 300, 100);
         f.shipment(d1, f.at(1, 0, 0), 500, 0);
-        f.shipment(d2, f.at(0), {}, {});
+        // Dispatch always stores the prepayment; a shipment without either amount comes from
+        // earlier data.
+        f.db->execute("insert into Work_ConsignBill (BillCode, ConsignDate, DriverID, Transfer, AffirmOK) "
+                      "values ('FH0099', :when, :driver, 0, 0)",
+                      {{"when", f.at(0)}, {"driver", d2}});
 
         auto *w = OpenChildWindow<Tfmsjyfjsdzd>();
         QVERIFY(w);
@@ -324,12 +314,11 @@ private slots:
     void goodsPaymentTotals()
     {
         const qint64 k1 = f.consignor("K1", QStringLiteral("华丰"));
-        const qint64 s = f.shipment(f.driver("D1", QStringLiteral("王师傅")), f.at(0), 0, 0);
-        const qint64 paidOn = f.waybill(s, k1, f.at(0), QStringLiteral("已付"), 30, {}, 1000);
-        const qint64 held = f.waybill(s, k1, f.at(0, 23, 59), QStringLiteral("已付"), 20, {}, 600);
-        f.waybill(s, k1, f.at(0), QStringLiteral("已付"), 10);
-        f.waybill(s, k1, f.at(1, 0, 0), QStringLiteral("已付"), 10, {}, 80);
-        f.confirm(s);
+        const qint64 paidOn = f.waybill(k1, f.at(0), QStringLiteral("已付"), 30, 1000);
+        const qint64 held = f.waybill(k1, f.at(0, 23, 59), QStringLiteral("已付"), 20, 600);
+        const QList<qint64> loaded{paidOn, held, f.waybill(k1, f.at(0), QStringLiteral("已付"), 10),
+                                   f.waybill(k1, f.at(1, 0, 0), QStringLiteral("已付"), 10, 80)};
+        f.confirm(f.shipment(f.driver("D1", QStringLiteral("王师傅")), f.at(0), 0, 0, loaded));
         for (const auto &[id, amount] : {std::pair{paidOn, "1000"}, std::pair{held, "600"}})
             QVERIFY(confirmGoodsPayment(*f.db, {int(id), QString::fromLatin1(amount), f.headOffice, f.today, "张三"}));
         QVERIFY(payGoodsPayment(*f.db, {int(paidOn), QStringLiteral("总公司"), f.today, QStringLiteral("张三")}));
