@@ -33,7 +33,7 @@ QList<GridColumn> waybillColumns()
     };
     return {centred("BillCode", "接单|托运单", 84),
             plain("CustomerName", "接单|托运人", 150),
-            plain("DrawManName", "接单|收货人", 100),
+            plain("DrawManName", "接单|收货人", 120),
             centred("SubmitDate", "接单|托运日期", 80).withFormat(DateFormat),
             plain("GoodsName", "接单|物品", 64),
             plain("DrawAddress", "接单|地址", 170),
