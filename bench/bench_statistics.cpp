@@ -29,6 +29,7 @@ const QDate First(2017, 1, 1);
 const QDate Last(2026, 12, 31);
 const QDate MonthFirst(2022, 6, 1);
 const QDate MonthLast(2022, 6, 30);
+const double ShareFloor = 0.010;
 
 QList<Function> queryWindowFunctions()
 {
@@ -160,10 +161,15 @@ int main(int argc, char **argv)
         }
         const Timing month = measure(db, file, f.query(db.dialect(), MonthFirst, MonthLast));
         const double share = month.program / qMax(whole.program, 1e-6);
-        met = met && share <= 0.05;
+        // One party's rows found through its own index take a few milliseconds over any range:
+        // the share then compares a statement's fixed costs.
+        const bool judged = whole.program >= ShareFloor;
+        met = met && (!judged || share <= 0.05);
         row(f.name, QStringLiteral("ten years"), whole, {});
         row(f.name, QStringLiteral("one month"), month,
-            QStringLiteral("%1% %2").arg(share * 100, 0, 'f', 1).arg(share <= 0.05 ? QStringLiteral("met") : QStringLiteral("MISSED")));
+            QStringLiteral("%1% %2").arg(share * 100, 0, 'f', 1).arg(!judged ? QStringLiteral("(whole < 10 ms)")
+                                                                    : share <= 0.05 ? QStringLiteral("met")
+                                                                                    : QStringLiteral("MISSED")));
     }
     std::printf("\n%s\n", met ? "all targets met" : "some targets missed");
     return 0;

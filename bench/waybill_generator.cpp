@@ -240,24 +240,24 @@ double fillProgram(Database &db, const ProgramVolumes &v)
                 {"names", jsonArray(kConsignees)}, {"cities", jsonArray(kCities)}, {"streets", jsonArray(kStreets)},
                 {"goods", jsonArray(kGoods)}, {"balance", jsonArray(kBalance)}, {"owners", owners},
                 {"offices", jsonArray(kOffices)}});
-    // Ledger rows and account entries at any moment of the years.
-    const QString anyMoment = moment(QStringLiteral("(i * 2654435761) % :span"));
+    // Ledger rows and account entries are booked as the days go, like everything else.
+    const QString booked = moment(QStringLiteral(":span * (i - 1) / :count + ") + h(33, 3600));
     db.execute(series("Finace_ChargeOwnItems (OwnID, OwnName, FinanceDate, FinanceIn, FinanceOut, Operator, AffirmOK, IO, IOType)",
-                      pickFrom("owners", ownerPick) + ", " + pickFrom("ownerNames", ownerPick) + ", " + anyMoment +
+                      pickFrom("owners", ownerPick) + ", " + pickFrom("ownerNames", ownerPick) + ", " + booked +
                           ", case when i % 2 = 0 then " + amount(25, 5000) + " else 0 end, case when i % 2 = 1 then " +
                           amount(25, 5000) + " else 0 end, '出纳', 1, case when i % 2 = 0 then '收入' else '支出' end, "
                           "case when i % 2 = 0 then '运费收入' else '日常开支' end"),
                {{"count", v.ledgerRows}, {"span", span}, {"start", first}, {"owners", owners}, {"ownerNames", ownerNamesJson}});
     db.execute(series("Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, ChargeDue, ChargHas, ChargeDate, AffirmOK)",
                       "c, 'K' || printf('%05d', c), '客户' || c, " + amount(26, 3000) + ", " + amount(27, 3000) + ", " +
-                          anyMoment + ", 1",
+                          booked + ", 1",
                       "(select i, " + h(28, Consignors) + " + 1 as c from n)"),
                {{"count", v.accountEntries / 2}, {"span", span}, {"start", first}});
     // One driver entry in twenty is an outsourced carrier's.
     db.execute(series("Finace_ChargeDriver (DriverID, DriverNo, DriverName, ConsignBillID, ConsignBillCode, FinanceDate, "
                       "ShipChargeDriver, ChargeToDriver, SettleOK, AffirmOK)",
                       "d, case when i % 20 = 0 then :outsourced else 'D' || printf('%04d', d) end, '司机' || d, s, "
-                      "'FH' || printf('%08d', s), " + anyMoment + ", " + amount(29, 15000) + ", " + amount(30, 15000) + ", 1, 1",
+                      "'FH' || printf('%08d', s), " + booked + ", " + amount(29, 15000) + ", " + amount(30, 15000) + ", 1, 1",
                       "(select i, " + h(31, Drivers) + " + 1 as d, " + h(32, int(v.shipments)) + " + 1 as s from n)"),
                {{"count", v.accountEntries / 2}, {"span", span}, {"start", first}, {"outsourced", QStringLiteral("WBDW")}});
     tx.commit();

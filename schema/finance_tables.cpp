@@ -48,7 +48,9 @@ TableDef consignorEntries()
              money("ChargHas", "已付金额"),
              day("ChargeDate", "发生日期")},
             {},
-            {byColumn(t, "CustomerID"), byColumn(t, "ChargeDate")}};
+            // The statistics read a consignor's entries by number over a range of days.
+            {byColumn(t, "CustomerID"), byColumn(t, "ChargeDate"),
+             IndexDef{"IX_ChargeCustomer_CustomerNo", {"CustomerNo", "ChargeDate"}, false}}};
 }
 
 TableDef driverEntries()

@@ -94,7 +94,10 @@ TableDef submitBill()
              {"LoadSessionID", T::Integer}},
             {},
             {IndexDef{"UQ_SubmitBillCode", {"BillCode"}, true}.refusing("托运单号已存在，不能重复输入！").repairedByWriter(),
-             byColumn(t, "SubmitDate"), byColumn(t, "CustomerID"), byColumn(t, "DrawNameID"), byColumn(t, "DrawType"),
+             byColumn(t, "SubmitDate"),
+             // A consignor's waybills over a range of days: goods payments, statements.
+             IndexDef{"IX_SubmitBill_CustomerID", {"CustomerID", "SubmitDate"}, false}, byColumn(t, "DrawNameID"),
+             byColumn(t, "DrawType"),
              byColumn(t, "ConsignBillID"), byColumn(t, "OwnID"), byColumn(t, "GoodsValueOwnID"),
              byColumn(t, "PaymentOwnID"), byColumn(t, "ReturnBillCode"), byColumn(t, "office"),
              // The unshipped list of dispatch: its filter, then its order.

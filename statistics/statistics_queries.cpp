@@ -177,11 +177,14 @@ StatisticsQuery ledgerTotals(const QString &owner, const QDate &from, const QDat
             ledgerParams(owner, from, to)};
 }
 
+// The unary plus keeps the planner from reading the waybills consignor by consignor through
+// their consignor index, a random read of every waybill in the range; it reads them in date
+// order and finds each consignor by key instead.
 StatisticsQuery consignorStatementTotals(const QDate &from, const QDate &to)
 {
     return {QStringLiteral("select c.CustomerNo, c.CustomerName, coalesce(sum(sb.TotalCharge), 0) as yf, "
                            "coalesce(sum(sb.SettleValue), 0) as sf from Work_SubmitBill sb "
-                           "join Info_Customer c on c.CustomerID = sb.CustomerID where ") +
+                           "join Info_Customer c on c.CustomerID = +sb.CustomerID where ") +
                 inRange(QStringLiteral("sb.SubmitDate")) +
                 QStringLiteral(" and sb.BalanceType <> :cashOnDelivery group by c.CustomerNo, c.CustomerName "
                                "order by c.CustomerNo"),
