@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -38,8 +39,17 @@ QHash<QString, QVariant> normalisedParams(const SqlParams &params)
     return out;
 }
 
+// Outlives the connection, so that another thread may hold on to it: it knows whether the
+// connection is still there to be interrupted.
+struct Database::Interrupter
+{
+    QMutex mutex;
+    std::function<void()> interrupt;
+};
+
 Database::Database(QObject *parent)
-    : QObject(parent), m_dialect(SqlDialect::create(SqlDialect::Kind::SQLite))
+    : QObject(parent), m_dialect(SqlDialect::create(SqlDialect::Kind::SQLite)),
+      m_interrupter(std::make_shared<Interrupter>())
 {
 }
 
@@ -56,6 +66,7 @@ void Database::setShared(Database *db) { g_shared = db; }
 void Database::open(const ConnectionSettings &s)
 {
     close();
+    m_settings = s;
     m_dialect = SqlDialect::create(s.kind);
     m_connectionName = QStringLiteral("freight-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     const bool sqlite = s.kind == SqlDialect::Kind::SQLite;
@@ -79,13 +90,30 @@ void Database::open(const ConnectionSettings &s)
     }
     if (sqlite) {
         m_backend = makeSqliteBackend(nativeHandle<sqlite3>(db, "sqlite3*"), s.lockWaitMs);
+        setInterrupter(m_backend->interrupter());
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
         m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "conn*"));
+        setInterrupter(m_backend->interrupter());
         m_lockWaitMs = s.lockWaitMs;
         setUpServerSession();
     }
+}
+
+void Database::setInterrupter(std::function<void()> interrupt)
+{
+    QMutexLocker lock(&m_interrupter->mutex);
+    m_interrupter->interrupt = std::move(interrupt);
+}
+
+std::function<void()> Database::interrupter() const
+{
+    return [state = m_interrupter] {
+        QMutexLocker lock(&state->mutex);
+        if (state->interrupt)
+            state->interrupt();
+    };
 }
 
 void Database::setUpServerSession()
@@ -103,6 +131,7 @@ void Database::reconnectIfLost()
     if (m_transaction.open || !m_backend->reconnectIfLost())
         return;
     qCWarning(lcDatabase) << "the connection to the database was lost and has been made again";
+    setInterrupter(m_backend->interrupter());
     m_tableInfo.clear();
     setUpServerSession();
     emit reconnected();
@@ -118,6 +147,7 @@ void Database::close()
         // Data sets that took part have read their rows again.
         drainPendingReaders();
     }
+    setInterrupter({});
     m_backend.reset();
     m_tableInfo.clear();
     {
@@ -128,13 +158,14 @@ void Database::close()
     m_connectionName.clear();
 }
 
-bool Database::isOpen() const { return m_backend != nullptr; }
-
 static void requireOpen(const std::unique_ptr<Database::Backend> &backend)
 {
     if (!backend)
         throw DbError(QStringLiteral("The database is not connected."), DbError::Kind::Connection);
 }
+
+bool Database::isOpen() const { return m_backend != nullptr; }
+
 
 // Every statement passes here. A failed statement fails the open transaction: PostgreSQL
 // has aborted it already, and SQLite is made to agree so that both behave alike.
@@ -211,11 +242,15 @@ QList<SqlRecord> Database::executeReturning(const QString &sql, const SqlParams 
 
 QList<SqlRecord> Database::rows(const QString &sql, const SqlParams &params)
 {
-    auto cursor = query(sql, params);
+    return rows(*query(sql, params));
+}
+
+QList<SqlRecord> Database::rows(ResultCursor &cursor) const
+{
     RowStore raw;
-    while (cursor->fetch(4096, raw)) {
+    while (cursor.fetch(4096, raw)) {
     }
-    const auto &cols = cursor->columns();
+    const auto &cols = cursor.columns();
     auto names = std::make_shared<QStringList>();
     for (const ColumnInfo &c : cols)
         *names << spelled(c.name);

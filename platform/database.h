@@ -94,6 +94,13 @@ public:
     void open(const ConnectionSettings &settings);
     void close();
     bool isOpen() const;
+    // What the connection was opened with (kept in memory only), for another connection to
+    // the same database.
+    const ConnectionSettings &settings() const { return m_settings; }
+    // Something that asks the server to stop the statement this connection runs; the
+    // statement then fails with DbError (Cancelled). Callable from any thread, at any time:
+    // while the connection is closed it does nothing.
+    std::function<void()> interrupter() const;
     SqlDialect::Kind kind() const { return m_dialect->kind(); }
     const SqlDialect &dialect() const { return *m_dialect; }
 
@@ -107,6 +114,8 @@ public:
     QVariant scalar(const QString &sql, const SqlParams &params = {});
     // All rows of a query, converted; for small results.
     QList<SqlRecord> rows(const QString &sql, const SqlParams &params = {});
+    // The rest of a result's rows, converted.
+    QList<SqlRecord> rows(ResultCursor &cursor) const;
     // Rows read lazily, in batches as they are wanted; other statements, writes included,
     // may run on the connection meanwhile.
     std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params = {});
@@ -197,12 +206,16 @@ private:
     template <typename Run> auto guarded(bool write, Run run);
     void setUpServerSession();
     void reconnectIfLost();
+    void setInterrupter(std::function<void()> interrupt);
     void drainPendingReaders();
     void prepareWrite();
     TableInfo loadTableInfo(const QString &table);
 
     std::unique_ptr<SqlDialect> m_dialect;
+    ConnectionSettings m_settings;
     std::unique_ptr<Backend> m_backend;
+    struct Interrupter;
+    std::shared_ptr<Interrupter> m_interrupter;
     QString m_connectionName;
     Transaction m_transaction;
     int m_failAtWrite = 0;

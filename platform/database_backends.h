@@ -29,6 +29,9 @@ public:
     // Makes the connection again when the server or the network dropped it: true when it
     // did, false when it was not lost; throws DbError (connection) when it cannot.
     virtual bool reconnectIfLost() { return false; }
+    // Something that asks the server to stop the statement running on this connection;
+    // callable from any thread while the connection stays open.
+    virtual std::function<void()> interrupter() = 0;
 };
 
 std::unique_ptr<Database::Backend> makeSqliteBackend(sqlite3 *handle, int lockWaitMs);

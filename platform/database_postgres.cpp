@@ -172,6 +172,8 @@ private:
         kind = DbError::Kind::Connection;
     else if (state == u"55P03") // lock_timeout ran out
         kind = DbError::Kind::Busy;
+    else if (state == u"57014") // stopped through PQcancel
+        kind = DbError::Kind::Cancelled;
     throw DbError(message, kind, constraint ? QString::fromUtf8(constraint) : QString(), state);
 }
 
@@ -541,6 +543,17 @@ public:
             throw DbError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), DbError::Kind::Connection);
         m_session->forgetConnection();
         return true;
+    }
+
+    // The cancel request names the server process, which a reconnection changes.
+    std::function<void()> interrupter() override
+    {
+        std::shared_ptr<PGcancel> cancel(PQgetCancel(m_session->conn), PQfreeCancel);
+        return [cancel] {
+            char error[256];
+            if (cancel)
+                PQcancel(cancel.get(), error, sizeof error);
+        };
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace {
@@ -33,12 +34,17 @@ struct LockWait
 {
     int limitMs = 0;
     QElapsedTimer waited;
+    // Set from another thread: sqlite3_interrupt does not end a wait for a lock.
+    std::atomic<bool> interrupted = false;
 };
 
-// SQLite's busy handler: retry until the connection's limit, then report SQLITE_BUSY.
+// SQLite's busy handler: retry until the connection's limit or an interruption, then
+// report SQLITE_BUSY.
 int waitForLock(void *data, int attempt)
 {
     auto *wait = static_cast<LockWait *>(data);
+    if (wait->interrupted)
+        return 0;
     if (attempt == 0) {
         wait->waited.start();
         showWaitCursor();
@@ -79,10 +85,11 @@ FieldType typeFromDeclaration(const char *decl, int *size)
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const char *sql, int length, const QHash<QString, QVariant> &params,
+    Statement(sqlite3 *db, LockWait *lockWait, const char *sql, int length, const QHash<QString, QVariant> &params,
               const char **tail = nullptr)
-        : m_db(db)
+        : m_db(db), m_lockWait(lockWait)
     {
+        m_lockWait->interrupted = false;
         const char *rest = nullptr;
         const int rc = sqlite3_prepare_v2(db, sql, length, &m_stmt, &rest);
         endWait();
@@ -115,6 +122,7 @@ private:
     void bindValue(int index, const QVariant &value);
 
     sqlite3 *m_db;
+    LockWait *m_lockWait;
     sqlite3_stmt *m_stmt = nullptr;
 };
 
@@ -180,9 +188,10 @@ void Statement::throwError() const
         break;
     case SQLITE_CONSTRAINT_FOREIGNKEY: kind = DbError::Kind::ForeignKeyViolation; break;
     case SQLITE_CONSTRAINT_NOTNULL: kind = DbError::Kind::NotNullViolation; break;
+    case SQLITE_INTERRUPT: kind = DbError::Kind::Cancelled; break;
     default:
         if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-            kind = DbError::Kind::Busy;
+            kind = m_lockWait->interrupted ? DbError::Kind::Cancelled : DbError::Kind::Busy;
     }
     throw DbError(message, kind, constraint, QString::number(code));
 }
@@ -237,8 +246,8 @@ void Statement::bindValue(int i, const QVariant &v)
 class SqliteCursor final : public ResultCursor
 {
 public:
-    SqliteCursor(sqlite3 *db, const QByteArray &sql, const QHash<QString, QVariant> &params)
-        : m_stmt(db, sql.constData(), int(sql.size()), params)
+    SqliteCursor(sqlite3 *db, LockWait *lockWait, const QByteArray &sql, const QHash<QString, QVariant> &params)
+        : m_stmt(db, lockWait, sql.constData(), int(sql.size()), params)
     {
         sqlite3_stmt *s = m_stmt.get();
         const int n = s ? sqlite3_column_count(s) : 0;
@@ -340,7 +349,7 @@ public:
         qint64 changed = 0;
         while (pos < end) {
             const char *tail = nullptr;
-            Statement stmt(m_db, pos, int(end - pos), named, &tail);
+            Statement stmt(m_db, &m_lockWait, pos, int(end - pos), named, &tail);
             if (!stmt.get())
                 break;
             while (stmt.step()) {
@@ -354,7 +363,7 @@ public:
     qint64 insertReturningId(const QString &sql, const SqlParams &params, const QString &) override
     {
         const QByteArray text = sql.toUtf8();
-        Statement stmt(m_db, text.constData(), int(text.size()), normalisedParams(params));
+        Statement stmt(m_db, &m_lockWait, text.constData(), int(text.size()), normalisedParams(params));
         while (stmt.step()) {
         }
         return sqlite3_last_insert_rowid(m_db);
@@ -362,10 +371,18 @@ public:
 
     std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params) override
     {
-        return std::make_unique<SqliteCursor>(m_db, sql.toUtf8(), normalisedParams(params));
+        return std::make_unique<SqliteCursor>(m_db, &m_lockWait, sql.toUtf8(), normalisedParams(params));
     }
 
     bool writesDrainReaders() const override { return true; }
+
+    std::function<void()> interrupter() override
+    {
+        return [this] {
+            m_lockWait.interrupted = true;
+            sqlite3_interrupt(m_db);
+        };
+    }
 
 private:
     sqlite3 *m_db;

@@ -36,6 +36,21 @@ QString tableAfterFrom(const QString &sql)
     return {};
 }
 
+// Names match ignoring case and a leading colon.
+void setNamed(SqlParams &params, const QString &name, const QVariant &value)
+{
+    QString key = name;
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
+            it.value() = value;
+            return;
+        }
+    }
+    params.insert(key, value);
+}
+
 } // namespace
 
 void DataSet::usageError(const QString &message) { throw DbError(message, DbError::Kind::Usage); }
@@ -57,19 +72,7 @@ void DataSet::setSql(const QString &sql)
     m_sql = sql;
 }
 
-void DataSet::setParam(const QString &name, const QVariant &value)
-{
-    QString key = name;
-    if (key.startsWith(u':'))
-        key.remove(0, 1);
-    for (auto it = m_params.begin(); it != m_params.end(); ++it) {
-        if (it.key().compare(key, Qt::CaseInsensitive) == 0) {
-            it.value() = value;
-            return;
-        }
-    }
-    m_params.insert(key, value);
-}
+void DataSet::setParam(const QString &name, const QVariant &value) { setNamed(m_params, name, value); }
 
 QVariant DataSet::param(const QString &name) const
 {
@@ -89,7 +92,27 @@ QString DataSet::updateTable() const { return m_updateTable.isEmpty() ? tableAft
 
 // ---- open and close --------------------------------------------------------
 
-void DataSet::open()
+void DataSet::open() { openWith(nullptr); }
+
+bool DataSet::reopenThrough(const QString &sql, const SqlParams &params, const Reader &read)
+{
+    if (!storesOnServer() || !m_db)
+        usageError(QStringLiteral("Only rows of a statement are read elsewhere."));
+    SqlParams all = m_params;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        setNamed(all, it.key(), it.value());
+    SqlParams run = all;
+    auto rows = read(conditioned(sql, run), run);
+    if (!rows)
+        return false;
+    close();
+    m_sql = sql;
+    m_params = all;
+    openWith(std::move(rows));
+    return true;
+}
+
+void DataSet::openWith(std::unique_ptr<ResultCursor> given)
 {
     if (isActive())
         return;
@@ -99,7 +122,7 @@ void DataSet::open()
     }
     if (!m_db)
         usageError(QStringLiteral("The data set has no database."));
-    loadRows();
+    given ? takeRows(std::move(given)) : loadRows();
     if (m_db->inTransaction()) {
         m_readInTransaction = true;
         takePart();
@@ -118,13 +141,11 @@ void DataSet::open()
 
 void DataSet::loadRows()
 {
+    m_rowsGiven = false;
     SqlParams params = m_params;
     const QString sql = statement(params);
     auto cursor = m_db->openCursor(sql, params);
-    m_rows.clear();
-    m_deleted.clear();
-    m_view.clear();
-    m_lookupCache.clear();
+    clearRows();
     const bool more = cursor->fetch(FirstBatch, m_rows);
     bindColumns(cursor->columns());
     if (more) {
@@ -132,6 +153,24 @@ void DataSet::loadRows()
         m_db->registerPendingReader(this, [this] { fetchAll(); });
     }
     m_deleted.resize(size_t(m_rows.size()), false);
+}
+
+void DataSet::takeRows(std::unique_ptr<ResultCursor> given)
+{
+    clearRows();
+    while (given->fetch(1 << 16, m_rows)) {
+    }
+    bindColumns(given->columns());
+    m_deleted.resize(size_t(m_rows.size()), false);
+    m_rowsGiven = true;
+}
+
+void DataSet::clearRows()
+{
+    m_rows.clear();
+    m_deleted.clear();
+    m_view.clear();
+    m_lookupCache.clear();
 }
 
 void DataSet::openEmpty()

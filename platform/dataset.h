@@ -57,6 +57,13 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     void open();
+    // Reads rows somewhere else than on the data set's connection (a connection of its own in
+    // a worker thread); null when the reading was cancelled.
+    using Reader = std::function<std::unique_ptr<ResultCursor>(const QString &sql, const SqlParams &params)>;
+    // Opens on the rows of `sql` (parameters added to the data set's) under the search
+    // condition, as `read` reads them whole: sorting and sums then stay on the client. False,
+    // with the data set as it was, when `read` gives no rows.
+    bool reopenThrough(const QString &sql, const SqlParams &params, const Reader &read);
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
@@ -200,9 +207,13 @@ private:
     void applyTableDef();
     std::optional<QString> ruleRefusal() const;
     std::optional<QString> duplicateRefusal(const TableDef &table) const;
+    void openWith(std::unique_ptr<ResultCursor> given);
     void loadRows();
+    void takeRows(std::unique_ptr<ResultCursor> given);
+    void clearRows();
     void reloadRows();
     QString statement(SqlParams &params);
+    QString conditioned(const QString &sql, SqlParams &params);
     QString whereClause(const SqlCondition &condition, SqlParams &params);
     void describeColumns();
     SqlCondition::Column columnOf(const QString &fieldName) const;
@@ -267,6 +278,8 @@ private:
     QStringList m_columnNames; // as the statement's result names them
 
     RowStore m_rows;
+    // The rows came read whole from elsewhere (reopenThrough), not from the statement's cursor.
+    bool m_rowsGiven = false;
     std::vector<bool> m_deleted;
     std::vector<qsizetype> m_view;
     std::unique_ptr<ResultCursor> m_cursor;

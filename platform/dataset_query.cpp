@@ -36,7 +36,7 @@ void DataSet::describeColumns()
 
 bool DataSet::sortsInSql() const
 {
-    if (!storesOnServer())
+    if (!storesOnServer() || m_rowsGiven)
         return false;
     for (const SqlSortKey &key : parseSortKeys(m_sort)) {
         const Field *f = findField(key.field);
@@ -88,6 +88,25 @@ QString DataSet::statement(SqlParams &params)
     return sql;
 }
 
+// `sql` under the search condition, its columns named as the server describes them: the
+// data set's fields may still be those of another statement.
+QString DataSet::conditioned(const QString &sql, SqlParams &params)
+{
+    if (m_condition.isEmpty())
+        return sql;
+    const QString inner = innerStatement(sql);
+    const auto described = m_db->query(QStringLiteral("select * from %1 where 1=0").arg(inner), params);
+    const QVector<ColumnInfo> columns = described->columns();
+    const auto column = [&](const QString &field) -> SqlCondition::Column {
+        for (const ColumnInfo &c : columns)
+            if (m_db->spelled(c.name).compare(field, Qt::CaseInsensitive) == 0)
+                return {QStringLiteral("q.") + quotedName(c.name), c.type};
+        usageError(QStringLiteral("Field '%1' is no column of the statement.").arg(field));
+    };
+    return QStringLiteral("select * from ") + inner + QStringLiteral(" where ") +
+           m_condition.toSql(m_db->dialect(), column, params);
+}
+
 void DataSet::setCondition(const SqlCondition &condition)
 {
     if (!storesOnServer())
@@ -117,7 +136,7 @@ bool DataSet::anyRowMatches(const SqlCondition &condition)
 
 std::optional<QVector<double>> DataSet::sumsOnServer(const QStringList &fields)
 {
-    if (!isActive() || !storesOnServer() || (m_filtered && m_filter))
+    if (!isActive() || !storesOnServer() || m_rowsGiven || (m_filtered && m_filter))
         return std::nullopt;
     QStringList sums;
     for (const QString &name : fields) {

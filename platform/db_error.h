@@ -12,9 +12,10 @@ public:
     // InvalidValue: a value the field or the database cannot take; the message is for the user.
     // Conflict: the row was changed or deleted by another workstation since it was read.
     // TransactionFailed: a statement of the open transaction failed; it can only roll back.
+    // Cancelled: the server stopped the statement because the program asked it to.
     enum class Kind {
         Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, Busy, InvalidValue,
-        Conflict, TransactionFailed
+        Conflict, TransactionFailed, Cancelled
     };
 
     explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},

@@ -1,6 +1,6 @@
 #include "statistics_windows.h"
 
-#include "busy_scope.h"
+#include "busy_dialog.h"
 #include "communion.h"
 #include "data_grid.h"
 #include "dataset.h"
@@ -254,7 +254,10 @@ void Tfmyftj::buildDays()
 
 void Tfmyftj::run()
 {
-    BusyScope busy;
+    const StatisticsQuery q = StatisticsQueries::freightByDay(Database::shared()->dialect(), m_from->date(), m_to->date());
+    const auto rows = BusyDialog::read(q.sql, q.params, this);
+    if (!rows)
+        return;
     const auto afterScroll = std::exchange(m_days->afterScroll, nullptr);
     m_days->disableControls();
     const auto restore = qScopeGuard([&] {
@@ -262,11 +265,10 @@ void Tfmyftj::run()
         m_days->enableControls();
     });
     m_days->emptyTable();
-    const StatisticsQuery q = StatisticsQueries::freightByDay(Database::shared()->dialect(), m_from->date(), m_to->date());
     QStringList amounts{QStringLiteral("YF"), QStringLiteral("WF"), NoOwner};
     for (const auto &owner : std::as_const(m_owners))
         amounts << owner.first;
-    for (const SqlRecord &r : Database::shared()->rows(q.sql, q.params)) {
+    for (const SqlRecord &r : Database::shared()->rows(*rows)) {
         const QString day = r.value(QStringLiteral("date")).toString();
         if (m_days->locate(QStringLiteral("date"), day)) {
             m_days->edit();
@@ -388,8 +390,9 @@ Tfmmlrtj::Tfmmlrtj(QWidget *parent)
 
 void Tfmmlrtj::run()
 {
-    BusyScope busy;
-    reopen(m_daysData, StatisticsQueries::profitByDay(Database::shared()->dialect(), m_from->date(), m_to->date()));
+    const StatisticsQuery q = StatisticsQueries::profitByDay(Database::shared()->dialect(), m_from->date(), m_to->date());
+    if (!BusyDialog::reopen(m_daysData, q.sql, q.params, this))
+        return;
     openDetail();
     m_summary->setText(QStringLiteral("  合计运费:") + currency(sumOf(m_daysData, QStringLiteral("hjyf"))) +
                        QStringLiteral("    全程运费:") + currency(sumOf(m_daysData, QStringLiteral("qcyf"))) +
@@ -468,14 +471,16 @@ QList<GridColumn> Tfmydaydbfx::columns(bool byCount) const
 
 void Tfmydaydbfx::run()
 {
-    BusyScope busy;
     const bool byCount = m_byCount->isChecked();
+    const StatisticsQuery q = StatisticsQueries::monthly(Database::shared()->dialect(), m_year->value(), byCount);
+    const auto rows = BusyDialog::read(q.sql, q.params, this);
+    if (!rows)
+        return;
     m_consignors->disableControls();
     const auto restore = qScopeGuard([this] { m_consignors->enableControls(); });
     m_consignors->emptyTable();
     mainGrid()->setColumns(columns(byCount));
-    const StatisticsQuery q = StatisticsQueries::monthly(Database::shared()->dialect(), m_year->value(), byCount);
-    for (const SqlRecord &r : Database::shared()->rows(q.sql, q.params)) {
+    for (const SqlRecord &r : Database::shared()->rows(*rows)) {
         const QVariant id = r.value(QStringLiteral("CustomerID"));
         if (m_consignors->locate(QStringLiteral("id"), id)) {
             m_consignors->edit();
@@ -543,8 +548,9 @@ TFm_linequery::TFm_linequery(QWidget *parent)
 
 void TFm_linequery::run()
 {
-    BusyScope busy;
-    reopen(m_rows, StatisticsQueries::lineWaybills(Database::shared()->dialect(), m_from->date(), m_to->date(), m_line->currentText()));
+    const StatisticsQuery q =
+        StatisticsQueries::lineWaybills(Database::shared()->dialect(), m_from->date(), m_to->date(), m_line->currentText());
+    BusyDialog::reopen(m_rows, q.sql, q.params, this);
 }
 
 QString TFm_linequery::mainPrintText() const

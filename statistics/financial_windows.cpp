@@ -1,5 +1,6 @@
 #include "financial_windows.h"
 
+#include "busy_dialog.h"
 #include "communion.h"
 #include "data_grid.h"
 #include "dataset.h"
@@ -104,15 +105,15 @@ QWidget *Tfmgsdqcwzk::titled(const QString &title, DataGrid *grid)
 
 void Tfmgsdqcwzk::count()
 {
-    WaitCursor wait;
     const QList<StatisticsQuery> queries{Q::ownerBalances(), Q::consignorDebts(), Q::driverCredits(),
                                          Q::unsettledCashOnDelivery()};
     const QStringList summed{QStringLiteral("ye"), QStringLiteral("NowBalance"), QStringLiteral("TotalChargeDriver"),
                              QStringLiteral("qk")};
     QList<double> sums;
     for (qsizetype i = 0; i < queries.size(); ++i) {
-        reopen(m_lists[i], queries[i]);
-        sums << m_lists[i]->sumsOnServer({summed[i]}).value_or(QVector<double>{0}).value(0);
+        if (!reopen(m_lists[i], queries[i]))
+            return;
+        sums << sumOf(m_lists[i], summed[i]);
     }
     m_panel->setText(QStringLiteral("  公司总资金:") + currencyText(sums[0]) + QStringLiteral("     应收客户总额:") +
                      currencyText(sums[1]) + QStringLiteral("     应付司机总额:") + currencyText(sums[2]) +
@@ -227,12 +228,14 @@ Tfmgscwsztj::Conditions Tfmgscwsztj::shown() const
 
 void Tfmgscwsztj::count()
 {
-    WaitCursor wait;
     const Conditions c = shown();
     const QString owner = c.ownerText == AllOwners ? QString() : c.ownerText;
     Database &db = *m_main->database();
+    const StatisticsQuery totals = Q::ledgerTotals(owner, c.range.from, c.range.to);
+    const auto totalRows = BusyDialog::read(totals.sql, totals.params, this);
+    if (!totalRows || !reopen(m_main, Q::ledgerCategories(db.dialect(), owner, c.range.from, c.range.to)))
+        return;
     m_items->close();
-    reopen(m_main, Q::ledgerCategories(db.dialect(), owner, c.range.from, c.range.to));
     const StatisticsQuery items = Q::ledgerCategoryItems(owner, c.range.from, c.range.to);
     m_items->setSql(items.sql);
     for (auto it = items.params.begin(); it != items.params.end(); ++it)
@@ -240,8 +243,7 @@ void Tfmgscwsztj::count()
     m_items->setMaster(m_main, {{QStringLiteral("IO"), QStringLiteral("IO")}, {QStringLiteral("IOType"), QStringLiteral("IOType")}});
     m_items->open();
 
-    const StatisticsQuery totals = Q::ledgerTotals(owner, c.range.from, c.range.to);
-    const SqlRecord sums = db.rows(totals.sql, totals.params).first();
+    const SqlRecord sums = db.rows(*totalRows).first();
     m_income->setText(QStringLiteral("收入  ") + generalNumber(sums.value(QStringLiteral("I")).toDouble()));
     m_expense->setText(QStringLiteral("支出  ") + generalNumber(sums.value(QStringLiteral("O")).toDouble()));
     m_result->setText(QStringLiteral("收益  ") + generalNumber(sums.value(QStringLiteral("F_IO")).toDouble()));

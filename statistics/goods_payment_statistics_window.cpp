@@ -105,11 +105,11 @@ void Tfmwtjhktj::pickConsignor()
 
 void Tfmwtjhktj::runQuery()
 {
-    WaitCursor wait;
     const Conditions c = shown();
     m_rows->disableControls();
     const auto enable = qScopeGuard([this] { m_rows->enableControls(); });
-    reopen(m_rows, StatisticsQueries::goodsPaymentStatistics(c.consignor, c.range.from, c.range.to));
+    if (!reopen(m_rows, StatisticsQueries::goodsPaymentStatistics(c.consignor, c.range.from, c.range.to)))
+        return;
     m_rows->fetchAll();
     double value = 0, collected = 0, paidOn = 0;
     for (qsizetype i = 0; i < m_rows->rowCount(); ++i) {

@@ -146,10 +146,10 @@ QWidget *TFormPartyStatistics::buildConditions()
 
 void TFormPartyStatistics::count()
 {
-    WaitCursor wait;
     const Range range{m_from->date(), m_to->date()};
+    if (!reopen(m_totals, m_definition.totals(range.from, range.to)))
+        return;
     m_detail->close();
-    reopen(m_totals, m_definition.totals(range.from, range.to));
     const StatisticsQuery detail = m_definition.detail({}, range.from, range.to);
     m_detail->setSql(detail.sql);
     for (auto it = detail.params.begin(); it != detail.params.end(); ++it)

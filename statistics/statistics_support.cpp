@@ -1,9 +1,9 @@
 #include "statistics_support.h"
 
+#include "busy_dialog.h"
 #include "data_grid.h"
 #include "dataset.h"
 
-#include <QApplication>
 #include <QDateEdit>
 
 namespace StatisticsSupport {
@@ -12,9 +12,6 @@ QString countAgain(const QString &button)
 {
     return QStringLiteral("查询条件已更改，请先按“%1”重新统计！").arg(button);
 }
-
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 QDateEdit *datePicker(const QString &objectName, int daysBeforeToday)
 {
@@ -35,13 +32,18 @@ DataGrid *readOnlyGrid(DataSet *data, const QList<GridColumn> &columns, const QS
     return grid;
 }
 
-void reopen(DataSet *data, const StatisticsQuery &query)
+bool reopen(DataSet *data, const StatisticsQuery &query)
 {
-    data->close();
-    data->setSql(query.sql);
-    for (auto it = query.params.begin(); it != query.params.end(); ++it)
-        data->setParam(it.key(), it.value());
-    data->open();
+    return BusyDialog::reopen(data, query.sql, query.params, qobject_cast<QWidget *>(data->parent()));
+}
+
+double sumOf(DataSet *data, const QString &field)
+{
+    data->fetchAll();
+    double sum = 0;
+    for (qsizetype i = 0; i < data->rowCount(); ++i)
+        sum += data->storeValue(data->storeRowAt(i), field).toDouble();
+    return sum;
 }
 
 GridColumn text(const QString &field, const QString &title) { return GridColumn(field, title); }

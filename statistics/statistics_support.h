@@ -24,21 +24,14 @@ struct Range
     bool operator==(const Range &) const = default;
 };
 
-// The hourglass while a statement runs, restored on any way out.
-class WaitCursor
-{
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // "起始日期" starts 30 days before today, "终止日期" is today.
 QDateEdit *datePicker(const QString &objectName, int daysBeforeToday);
 DataGrid *readOnlyGrid(DataSet *data, const QList<GridColumn> &columns, const QString &objectName);
-// Closes the data set and opens it on the statement and its values.
-void reopen(DataSet *data, const StatisticsQuery &query);
+// Opens the data set on the statement and its values, run off the GUI thread with the busy
+// box; false, with the figures shown before, when the clerk cancelled.
+bool reopen(DataSet *data, const StatisticsQuery &query);
+// The sum of a field over the rows of an open data set.
+double sumOf(DataSet *data, const QString &field);
 
 GridColumn text(const QString &field, const QString &title);
 GridColumn money(const QString &field, const QString &title);

@@ -9,6 +9,7 @@
 // shipment, the cash-on-delivery and goods-payment settlements, a consignor's payments and
 // the ledger query, each into <folder>/<name>.png.
 #include "application.h"
+#include "busy_dialog.h"
 #include "arrival_window.h"
 #include "collection_window.h"
 #include "goods_payout.h"
@@ -57,6 +58,7 @@
 #include "financial_windows.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
@@ -682,6 +684,32 @@ bool shootStatistics(const QString &folder)
     return saved;
 }
 
+// The busy box over the company's position, as it stands while a long count runs.
+bool shootBusyBox(const QString &folder)
+{
+    auto *position = OpenChildWindow<Tfmgsdqcwzk>();
+    if (!position)
+        return false;
+    position->count();
+    position->subWindow()->resize(1000, 640);
+    BusyDialog box(position);
+    box.show();
+    QApplication::processEvents();
+    QImage shot = position->subWindow()->grab().toImage();
+    const QPixmap over = box.grab();
+    QPainter painter(&shot);
+    painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+    painter.end();
+    box.close();
+    position->close();
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(QStringLiteral("statistics-busy.png"));
+    if (shot.save(file))
+        return true;
+    QTextStream(stderr) << "cannot write " << file << '\n';
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -720,6 +748,7 @@ int main(int argc, char *argv[])
                       shootDispatch(db, folder) && shootArrival(db, folder) && shootCollection(db, folder) &&
                       shootReceipts(db, folder) && shootPayout(db, folder) &&
                       shootVehicleManagement(folder) && shootVehicleStatistics(folder) && shootSettlement(db, folder) &&
-                      shootDriverSettlement(db, folder) && shootQueries(db, folder) && shootStatistics(folder);
+                      shootDriverSettlement(db, folder) && shootQueries(db, folder) && shootStatistics(folder) &&
+                      shootBusyBox(folder);
     return shot ? 0 : 1;
 }
