@@ -33,6 +33,22 @@ void useOwnerList(TConfirmedEntriesWindow *window, const QString &column, const 
 
 } // namespace
 
+DataSet *dailyEntriesDataSet(Database *db, QObject *parent)
+{
+    auto *entries = new DataSet(db, parent);
+    entries->setSql(QStringLiteral("select * from finace_dayIO order by FinanceDate, DayIOID"));
+    entries->beforePost = [](DataSet &d) {
+        d.setValue(QStringLiteral("OwnName"),
+                   d.database()->scalar(QStringLiteral("select OwnName from Work_ChargeOwn where OwnID = :id"),
+                                        {{QStringLiteral("id"), d.value(QStringLiteral("OwnID"))}}));
+    };
+    entries->afterInsert = [](DataSet &d) {
+        d.setValue(QStringLiteral("AffirmOK"), 0);
+        d.setValue(QStringLiteral("IO"), QStringLiteral("支"));
+    };
+    return entries;
+}
+
 TConfirmedEntriesWindow::TConfirmedEntriesWindow(DataSet *entries, const QString &table, const QString &key,
                                                  const QStringList &columns, const QString &question, Confirm confirm,
                                                  QWidget *parent)
@@ -101,22 +117,7 @@ void TConfirmedEntriesWindow::confirmRecord()
 }
 
 TFmDayIO::TFmDayIO(QWidget *parent)
-    : TConfirmedEntriesWindow(
-          [] {
-              auto *entries = new DataSet(Database::shared());
-              entries->setSql(QStringLiteral("select * from finace_dayIO order by FinanceDate, DayIOID"));
-              // The owner's name is kept beside its number, as the ledger rows copy it.
-              entries->beforePost = [](DataSet &d) {
-                  d.setValue(QStringLiteral("OwnName"),
-                             d.database()->scalar(QStringLiteral("select OwnName from Work_ChargeOwn where OwnID = :id"),
-                                                  {{QStringLiteral("id"), d.value(QStringLiteral("OwnID"))}}));
-              };
-              entries->afterInsert = [](DataSet &d) {
-                  d.setValue(QStringLiteral("AffirmOK"), 0);
-                  d.setValue(QStringLiteral("IO"), QStringLiteral("支"));
-              };
-              return entries;
-          }(),
+    : TConfirmedEntriesWindow(dailyEntriesDataSet(Database::shared()),
           QStringLiteral("finace_dayIO"), QStringLiteral("DayIOID"),
           {"OwnID", "FinanceDate", "IO", "IOType", "Finance", "Operator", "Remark"},
           QStringLiteral("是否确认要当前收支信息？"), &CompanyLedger::confirmDailyEntry, parent)

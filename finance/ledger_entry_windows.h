@@ -7,6 +7,10 @@
 class EntryForm;
 class Field;
 
+// The daily entries as "公司日常财务收支" enters them: a new entry is an unconfirmed expense,
+// and each keeps its owner's name beside the number, as the ledger rows copy it.
+DataSet *dailyEntriesDataSet(Database *db, QObject *parent = nullptr);
+
 // A window of ledger entries that are typed, saved and then confirmed; only "确认" books
 // them, and one unconfirmed entry at a time may exist. Confirmed entries can no longer be
 // changed, deleted or confirmed again.

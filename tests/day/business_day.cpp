@@ -5,12 +5,15 @@
 #include "dataset.h"
 #include "bill_numbering.h"
 #include "delivery_settlement.h"
+#include "finance_data_module.h"
 #include "goods_payout.h"
+#include "ledger_entry_windows.h"
 #include "money.h"
 #include "settlement.h"
 #include "shipment_confirmation.h"
 #include "shipment_loading.h"
 #include "vehicle_costs.h"
+#include "vehicle_data_module.h"
 #include "waybill_data_module.h"
 #include "workstation_session.h"
 
@@ -61,6 +64,8 @@ void BusinessDay::prepareParties(Database &db)
 
 BusinessDay::BusinessDay(Database &db, quint32 seed, const QString &operatorName)
     : m_db(db), m_random(seed), m_operator(operatorName), m_module(std::make_unique<TDMYwcl>(&db)),
+      m_finance(std::make_unique<TDMCwgl>(&db)), m_vehicles(std::make_unique<TDMVehicle>(&db)),
+      m_dailyEntries(dailyEntriesDataSet(&db)),
       m_loading(std::make_unique<ShipmentLoading>(db, WorkstationSession::of(db).id()))
 {
 }
@@ -117,6 +122,24 @@ QString BusinessDay::step()
         }
     }
     return QString::fromUtf8(chosen->name);
+}
+
+QVariant BusinessDay::enter(DataSet *records, const QString &key, const QList<std::pair<QString, QVariant>> &values)
+{
+    if (!records->isActive())
+        records->open();
+    records->append();
+    try {
+        for (const auto &[field, value] : values)
+            records->setValue(field, value);
+        if (!records->post())
+            throw DbError(QStringLiteral("记录未能保存"));
+    } catch (...) {
+        if (records->isEditing())
+            records->cancel();
+        throw;
+    }
+    return records->value(key);
 }
 
 QVariant BusinessDay::randomOf(const QString &sql, const QVariantMap &params)
@@ -347,20 +370,15 @@ void BusinessDay::adjust()
 void BusinessDay::dailyEntry()
 {
     const bool income = m_random.bounded(2);
-    const QVariant own = owner(false);
-    const qint64 id = m_db.insertReturningId(
-        "insert into finace_dayIO (OwnID, OwnName, IO, IOType, FinanceDate, Finance, Remark, Operator, AffirmOK) "
-        "values (:own, (select OwnName from Work_ChargeOwn where OwnID = :own), :io, :type, :date, :amount, :remark, "
-        ":operator, 0)",
-        {{"own", own},
-         {"io", income ? QStringLiteral("收") : QStringLiteral("支")},
-         {"type", income ? QStringLiteral("其他收入") : QStringLiteral("其他支出")},
-         {"date", m_db.serverNow()},
-         {"amount", m_random.bounded(8) == 0 ? 0.0 : amount(1, 500)},
-         {"remark", QStringLiteral("日常收支")},
-         {"operator", m_operator}},
-        "DayIOID");
-    CompanyLedger::confirmDailyEntry(m_db, id, m_operator);
+    const QVariant id = enter(m_dailyEntries.get(), QStringLiteral("DayIOID"),
+                              {{"FinanceDate", m_db.serverNow().date().startOfDay()},
+                               {"Operator", m_operator},
+                               {"OwnID", owner(false)},
+                               {"IO", income ? QStringLiteral("收") : QStringLiteral("支")},
+                               {"IOType", income ? QStringLiteral("其他收入") : QStringLiteral("其他支出")},
+                               {"Finance", m_random.bounded(8) == 0 ? 0.0 : amount(1, 500)},
+                               {"Remark", QStringLiteral("日常收支")}});
+    CompanyLedger::confirmDailyEntry(m_db, id.toLongLong(), m_operator);
 }
 
 void BusinessDay::transfer()
@@ -369,23 +387,32 @@ void BusinessDay::transfer()
     QVariant to = owner(false);
     if (to == from && m_random.bounded(4))
         to = randomOf("select OwnID from Work_ChargeOwn where OwnName <> '司机' and OwnID <> :f order by OwnID", {{"f", from}});
-    const qint64 id = m_db.insertReturningId(
-        "insert into Finace_ChargeOwnFlow (FromOwnID, ToOwnID, FinanceDate, ChargeFlow, Operator, AffirmOK) "
-        "values (:from, :to, :date, :amount, :operator, 0)",
-        {{"from", from}, {"to", to}, {"date", m_db.serverNow()}, {"amount", amount(1, 800)}, {"operator", m_operator}},
-        "FlowID");
-    CompanyLedger::confirmTransfer(m_db, id, m_operator);
+    const QVariant id = enter(m_finance->ADOQRChargeOwnFlow(), QStringLiteral("FlowID"),
+                              {{"FinanceDate", m_db.serverNow().date().startOfDay()},
+                               {"Operator", m_operator},
+                               {"FromOwnID", from},
+                               {"ToOwnID", to},
+                               {"ChargeFlow", amount(1, 800)}});
+    CompanyLedger::confirmTransfer(m_db, id.toLongLong(), m_operator);
 }
 
+// The daily cost tab of 车辆管理: the vehicle chosen, a cost entered, then confirmed as read.
 void BusinessDay::vehicleCost()
 {
     const QString plate = QStringLiteral("浙A0000%1").arg(1 + int(m_random.bounded(Drivers)));
-    const double cost = amount(5, 600);
-    const qint64 id = m_db.insertReturningId(
-        "insert into Veh_DayOut (VehicleCode, OutDate, IOType, Finance, Operator, AffirmOk) values (:plate, :date, '油费', "
-        ":amount, :operator, 0)",
-        {{"plate", plate}, {"date", m_db.serverNow()}, {"amount", Money::round(cost)}, {"operator", m_operator}}, "DayOutID");
-    VehicleCosts::confirm(m_db, VehicleRecord::DailyCost,
-                          {{"DayOutID", id}, {"Finance", Money::round(cost)}, {"IOType", QStringLiteral("油费")}}, plate,
-                          m_operator, m_db.serverNow().date());
+    DataSet *costs = m_vehicles->ADOQdayout();
+    costs->close();
+    costs->setParam(QStringLiteral("VehicleCode"), plate);
+    costs->open();
+    enter(costs, QStringLiteral("DayOutID"),
+          {{"VehicleCode", plate},
+           {"AffirmOk", false},
+           {"Operator", m_operator},
+           {"OutDate", m_db.serverNow().date().startOfDay()},
+           {"IOType", QStringLiteral("油费")},
+           {"Finance", Money::round(amount(5, 600))}});
+    QVariantMap asRead;
+    for (const QString &column : VehicleCosts::columnsRead(VehicleRecord::DailyCost))
+        asRead.insert(column, costs->value(column));
+    VehicleCosts::confirm(m_db, VehicleRecord::DailyCost, asRead, plate, m_operator, m_db.serverNow().date());
 }

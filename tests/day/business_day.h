@@ -5,10 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 class Database;
 class DataSet;
 class ShipmentLoading;
+class TDMCwgl;
+class TDMVehicle;
 class TDMYwcl;
 
 // A day of business at one workstation, chosen at random from a seed: registrations,
@@ -16,9 +19,9 @@ class TDMYwcl;
 // shortfalls, goods payments collected by offices and by drivers, payouts, payments and
 // adjustments of consignors, drivers and carriers, daily entries, transfers, vehicle costs,
 // deletions and cancellations. Every step goes through the functions the windows call; a
-// record typed before it is confirmed (a daily entry, a transfer, a vehicle cost) is stored
-// as its window stores it, through a plain insert. Several workstations may run days on
-// one database at once.
+// record typed before it is confirmed (a daily entry, a transfer, a vehicle cost) is entered
+// through its window's data set and then confirmed as the window's "确认" does. Several
+// workstations may run days on one database at once.
 class BusinessDay
 {
 public:
@@ -57,6 +60,9 @@ private:
     void transfer();
     void vehicleCost();
 
+    // Enters a new row through the data set as its window does, the fields in the order
+    // given; the row's key once stored.
+    QVariant enter(DataSet *records, const QString &key, const QList<std::pair<QString, QVariant>> &values);
     QVariant randomOf(const QString &sql, const QVariantMap &params = {});
     QVariant owner(bool driverToo);
     double amount(double from, double to);
@@ -66,6 +72,9 @@ private:
     QRandomGenerator m_random;
     QString m_operator;
     std::unique_ptr<TDMYwcl> m_module;
+    std::unique_ptr<TDMCwgl> m_finance;
+    std::unique_ptr<TDMVehicle> m_vehicles;
+    std::unique_ptr<DataSet> m_dailyEntries;
     std::unique_ptr<ShipmentLoading> m_loading;
     Tally m_tally;
 };

@@ -1,6 +1,7 @@
 #include "books_check.h"
 #include "business_day.h"
 #include "day_workstation.h"
+#include "race_workers.h"
 #include "scripted_prompts.h"
 #include "settlement.h"
 #include "shipment_loading.h"
@@ -55,9 +56,9 @@ private:
     static QProcess *startWorker(QObject *parent, const ConnectionSettings &s, quint32 seed, int steps)
     {
         auto *p = new QProcess(parent);
-        p->start(QStringLiteral(DAY_WORKER), dayWorkstationArguments(s, seed, steps));
-        if (!p->waitForReadyRead(30000) || p->readLine().trimmed() != "ready")
-            qWarning("worker %u did not start: %s", seed, p->readAllStandardError().constData());
+        QString error;
+        if (!RaceWorkers::start(*p, QStringLiteral(DAY_WORKER), dayWorkstationArguments(s, seed, steps), &error))
+            qWarning("worker %u: %s", seed, qPrintable(error));
         return p;
     }
 

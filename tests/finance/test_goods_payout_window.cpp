@@ -1,4 +1,5 @@
 #include "books_check.h"
+#include "books_fixture.h"
 #include "child_window_host.h"
 #include "data_grid.h"
 #include "dataset.h"
@@ -8,7 +9,6 @@
 #include "session.h"
 #include "test_database.h"
 #include "user_input.h"
-#include "window_catalogue.h"
 #include "window_table.h"
 
 #include "test_main.h"
@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -34,13 +33,7 @@ private:
     std::unique_ptr<ChildWindowHost> m_host;
     ScriptedPrompts *m_prompts = nullptr;
 
-    TFmKhwtjkjs *openWindow()
-    {
-        WindowCatalogue::open(QStringLiteral("Cwgl_Khwtjkjs"), m_host->window());
-        ChildWindowHost::settle();
-        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
-        return sub ? qobject_cast<TFmKhwtjkjs *>(sub->widget()) : nullptr;
-    }
+    TFmKhwtjkjs *openWindow() { return m_host->open<TFmKhwtjkjs>(QStringLiteral("Cwgl_Khwtjkjs")); }
 
     // Double clicks the waybill; `inDialog` acts on the payment dialog if it shows.
     // Returns whether it showed.
@@ -69,19 +62,11 @@ private:
 
     QStringList books()
     {
-        QStringList all;
-        for (const char *sql : {"select OwnName, FinanceIn, FinanceOut, IO, IOType, SubmitBillCode, Remark, Operator "
+        return storedRows(*db, {"select OwnName, FinanceIn, FinanceOut, IO, IOType, SubmitBillCode, Remark, Operator "
                                 "from Finace_ChargeOwnItems order by ItemsID",
                                 "select BillCode, GoodsValueCompanyOK, GoodsValueCompanydate, PaymentOwnID "
                                 "from Work_SubmitBill order by BillCode",
-                                "select CustomerNo, NowBalance from Info_Customer order by CustomerNo"})
-            for (const SqlRecord &r : db->rows(QString::fromLatin1(sql))) {
-                QStringList values;
-                for (int i = 0; i < r.count(); ++i)
-                    values << r.value(i).toString();
-                all << values.join(u'|');
-            }
-        return all;
+                                "select CustomerNo, NowBalance from Info_Customer order by CustomerNo"});
     }
 
     QStringList listed(DataSet *dataSet, const char *field)

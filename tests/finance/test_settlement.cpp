@@ -1,9 +1,9 @@
 #include "books_check.h"
+#include "books_fixture.h"
 #include "company_ledger.h"
 #include "money.h"
 #include "race_workers.h"
 #include "settlement.h"
-#include "test_database.h"
 
 #include "test_main.h"
 
@@ -17,73 +17,25 @@ namespace {
 
 using Settlement::Party;
 
-const QString Today = QStringLiteral("today");
-
-QString shownValue(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return Money::format(v.toDouble());
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString("yyyy-MM-dd");
-    return v.toString();
-}
-
 } // namespace
 
 class SettlementTest : public QObject
 {
     Q_OBJECT
 private:
-    TestDatabase m_test;
+    BooksFixture m_books;
     Database *db = nullptr;
-    qint64 m_office = 0;
-    qint64 m_customer = 0;
-    qint64 m_driver = 0;
-    qint64 m_carrier = 0;
-
-    QStringList rows(const QString &sql, const SqlParams &params = {})
-    {
-        const QString today = db->serverNow().toString("yyyy-MM-dd");
-        QStringList out;
-        for (const SqlRecord &r : db->rows(sql, params)) {
-            QStringList values;
-            for (int i = 0; i < r.count(); ++i)
-                values << shownValue(r.value(i)).replace(today, Today);
-            out << values.join(u'|');
-        }
-        return out;
-    }
 
     // Everything a command here may change.
     QStringList books()
     {
-        QStringList all;
-        for (const char *sql : {"select * from Finace_ChargeCustomer order by ChargeID",
-                                "select * from Finace_ChargeDriver order by ChargeID",
-                                "select * from Finace_Mid_Client order by MidPayID",
-                                "select * from Finace_ChargeOwnItems order by ItemsID",
-                                "select * from Finace_ChargeOwnFlow order by FlowID",
-                                "select * from finace_dayIO order by DayIOID",
-                                "select CustomerID, NowBalance from Info_Customer order by CustomerID",
-                                "select DriverID, TotalChargeDriver from Info_Driver order by DriverID",
-                                "select ID, NowBalance from Info_Mid_Client order by ID"})
-            all << rows(QString::fromLatin1(sql));
-        return all;
-    }
-
-    QString discrepancies()
-    {
-        QStringList out;
-        for (const BooksDiscrepancy &d : checkBooks(*db))
-            out << QStringLiteral("%1: %2 / %3").arg(d.party).arg(d.stored).arg(d.entries);
-        return out.join(u'\n');
+        return m_books.books(
+            {"select * from Finace_ChargeOwnFlow order by FlowID", "select * from finace_dayIO order by DayIOID"});
     }
 
     qint64 partyId(Party party) const
     {
-        return party == Party::Consignor ? m_customer : party == Party::Driver ? m_driver : m_carrier;
+        return party == Party::Consignor ? m_books.customer : party == Party::Driver ? m_books.driver : m_books.carrier;
     }
 
     // The party owes or is owed this much by one entry, as arrival or confirmation leave it.
@@ -93,19 +45,19 @@ private:
         case Party::Consignor:
             db->execute("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, ChargeDue, ChargeDate, "
                         "AffirmOK) values (:id, 'C001', '宏远贸易', :owed, '2026-01-05', 1)",
-                        {{"id", m_customer}, {"owed", owed}});
+                        {{"id", m_books.customer}, {"owed", owed}});
             db->execute("update Info_Customer set NowBalance = :owed", {{"owed", owed}});
             break;
         case Party::Driver:
             db->execute("insert into Finace_ChargeDriver (DriverID, DriverNo, DriverName, ShipChargeDriver, FinanceDate, "
                         "AffirmOK) values (:id, 'D001', '王师傅', :owed, '2026-01-05', 1)",
-                        {{"id", m_driver}, {"owed", owed}});
+                        {{"id", m_books.driver}, {"owed", owed}});
             db->execute("update Info_Driver set TotalChargeDriver = :owed", {{"owed", owed}});
             break;
         case Party::Carrier:
             db->execute("insert into Finace_Mid_Client (Mid_ID, Mid_NameCode, Mid_C, WillPay, Ndate, AOK, BillCode) "
                         "values (:id, 'M001', '顺达物流', :owed, '2026-01-05', 1, 'FH001')",
-                        {{"id", m_carrier}, {"owed", owed}});
+                        {{"id", m_books.carrier}, {"owed", owed}});
             db->execute("update Info_Mid_Client set NowBalance = :owed", {{"owed", owed}});
             break;
         }
@@ -116,14 +68,14 @@ private:
     {
         switch (party) {
         case Party::Consignor:
-            return rows("select CustomerName, ChargeDue, ChargHas, ChargeDate, ChargeMan, Operator, Remark, AffirmOK "
-                        "from Finace_ChargeCustomer where ChargeDate <> '2026-01-05' order by ChargeID");
+            return m_books.rows("select CustomerName, ChargeDue, ChargHas, ChargeDate, ChargeMan, Operator, Remark, AffirmOK "
+                                "from Finace_ChargeCustomer where ChargeDate <> '2026-01-05' order by ChargeID");
         case Party::Driver:
-            return rows("select DriverName, ShipChargeDriver, ChargeToDriver, FinanceDate, FromChargeOwnID, Operator, "
-                        "Remark, AffirmOK from Finace_ChargeDriver where FinanceDate <> '2026-01-05' order by ChargeID");
+            return m_books.rows("select DriverName, ShipChargeDriver, ChargeToDriver, FinanceDate, FromChargeOwnID, Operator, "
+                                "Remark, AffirmOK from Finace_ChargeDriver where FinanceDate <> '2026-01-05' order by ChargeID");
         case Party::Carrier:
-            return rows("select Mid_C, WillPay, Paid, Ndate, PayMan, Remark, AOK from Finace_Mid_Client "
-                        "where Ndate <> '2026-01-05' order by MidPayID");
+            return m_books.rows("select Mid_C, WillPay, Paid, Ndate, PayMan, Remark, AOK from Finace_Mid_Client "
+                                "where Ndate <> '2026-01-05' order by MidPayID");
         }
         return {};
     }
@@ -133,7 +85,7 @@ private:
     void pay(Party party, double amount)
     {
         Settlement::pay(*db, {party, partyId(party), QDate(2026, 1, 8), amount, QStringLiteral("李四"),
-                              QStringLiteral("会计甲"), QStringLiteral("一月"), party == Party::Driver ? m_office : 0});
+                              QStringLiteral("会计甲"), QStringLiteral("一月"), party == Party::Driver ? m_books.office : 0});
     }
 
     void accountTable()
@@ -166,40 +118,26 @@ private:
         }
 
         QCOMPARE(balanceText(party), balance);
-        entries.replaceInStrings(QStringLiteral("{office}"), QString::number(m_office));
+        entries.replaceInStrings(QStringLiteral("{office}"), QString::number(m_books.office));
         QCOMPARE(newEntries(party), entries);
-        QCOMPARE(rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, Operator, Remark from "
-                      "Finace_ChargeOwnItems where AffirmOK = 1"),
+        QCOMPARE(m_books.rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, Operator, Remark from "
+                              "Finace_ChargeOwnItems where AffirmOK = 1"),
                  ledger);
-        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(discrepancies()));
+        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(m_books.discrepancies()));
     }
 
 private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw"), false), qPrintable(error));
-        db = &m_test.db();
-        m_office = db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城东办事处')", {}, "OwnID");
+        QVERIFY2(m_books.open(&error), qPrintable(error));
+        db = &m_books.db();
     }
 
     void init()
     {
-        for (const char *table : {"Finace_ChargeCustomer", "Finace_ChargeDriver", "Finace_Mid_Client",
-                                  "Finace_ChargeOwnItems", "Finace_ChargeOwnFlow", "finace_dayIO", "Info_Customer",
-                                  "Info_Driver", "Info_Mid_Client"})
-            db->execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        m_books.reset({"Finace_ChargeOwnFlow", "finace_dayIO"});
         db->execute("delete from Finace_IOType where ID > 15");
-        db->execute("update Work_ChargeOwn set OwnName = '总公司' where OwnID = 1");
-        m_customer = db->insertReturningId("insert into Info_Customer (CustomerNo, CustomerName, ChargeType, "
-                                           "SimpleCustomer, NowBalance) values ('C001', '宏远贸易', 0, '宏远', 0)",
-                                           {}, "CustomerID");
-        m_driver = db->insertReturningId("insert into Info_Driver (DriverNO, DriverName, EmpState, TotalChargeDriver) "
-                                         "values ('D001', '王师傅', 0, 0)",
-                                         {}, "DriverID");
-        m_carrier = db->insertReturningId("insert into Info_Mid_Client (Mid_SName, Mid_Namecode, Mid_C, NowBalance) "
-                                          "values ('顺达', 'M001', '顺达物流', 0)",
-                                          {}, "ID");
     }
 
     void cleanup() { db->failAtWrite(0); }
@@ -326,7 +264,7 @@ private slots:
         owe(Party(party), 100);
         const bool sourceGone = setUp == u"source gone";
         if (sourceGone)
-            db->execute("delete from Work_ChargeOwn where OwnID = :id", {{"id", m_office}});
+            db->execute("delete from Work_ChargeOwn where OwnID = :id", {{"id", m_books.office}});
         else if (!setUp.isEmpty())
             db->execute(setUp);
         const QStringList before = books();
@@ -339,7 +277,7 @@ private slots:
         }
         QCOMPARE(books(), before);
         if (sourceGone)
-            m_office = db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城东办事处')", {}, "OwnID");
+            m_books.office = db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城东办事处')", {}, "OwnID");
     }
 
     // Every command that writes money is one transaction: a failure at any of its writes
@@ -368,33 +306,24 @@ private slots:
             "values (1, '总公司', '支', '油费', '2026-01-08', 80, 0)", {}, "DayIOID");
         const qint64 flow = db->insertReturningId(
             "insert into Finace_ChargeOwnFlow (FromOwnID, ToOwnID, FinanceDate, ChargeFlow, AffirmOK) "
-            "values (1, :to, '2026-01-08', 2000, 0)", {{"to", m_office}}, "FlowID");
+            "values (1, :to, '2026-01-08', 2000, 0)", {{"to", m_books.office}}, "FlowID");
         const QStringList before = books();
         const Party party = command.endsWith(u"driver")  ? Party::Driver
                             : command.endsWith(u"carrier") ? Party::Carrier
                                                            : Party::Consignor;
-        int failing = 1;
-        for (;; ++failing) {
-            db->failAtWrite(failing);
-            try {
-                if (command.startsWith(u"pay"))
-                    pay(party, 30);
-                else if (command.startsWith(u"adjust"))
-                    Settlement::adjust(*db, party, partyId(party), QStringLiteral("30"), QStringLiteral("会计甲"));
-                else if (command == u"daily entry")
-                    QVERIFY(CompanyLedger::confirmDailyEntry(*db, dayIo, QStringLiteral("会计甲")));
-                else
-                    QVERIFY(CompanyLedger::confirmTransfer(*db, flow, QStringLiteral("会计甲")));
-                break;
-            } catch (const DbError &) {
-            }
-            QVERIFY(!db->inTransaction());
-            QCOMPARE(books(), before);
-        }
-        db->failAtWrite(0);
-        QCOMPARE(failing - 1, writes);
+        const auto run = [&] {
+            if (command.startsWith(u"pay"))
+                pay(party, 30);
+            else if (command.startsWith(u"adjust"))
+                Settlement::adjust(*db, party, partyId(party), QStringLiteral("30"), QStringLiteral("会计甲"));
+            else if (command == u"daily entry")
+                QVERIFY(CompanyLedger::confirmDailyEntry(*db, dayIo, QStringLiteral("会计甲")));
+            else
+                QVERIFY(CompanyLedger::confirmTransfer(*db, flow, QStringLiteral("会计甲")));
+        };
+        QCOMPARE(m_books.failEachWriteInTurn(run, [this] { return books(); }), writes);
         QVERIFY(books() != before);
-        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(discrepancies()));
+        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(m_books.discrepancies()));
     }
 
     void dailyEntries_data()
@@ -419,7 +348,7 @@ private slots:
         const qint64 id = db->insertReturningId(
             "insert into finace_dayIO (OwnID, OwnName, IO, IOType, FinanceDate, Finance, Remark, AffirmOK) "
             "values (:own, '城东办事处', :io, '杂费', '2026-01-08', :amount, '房租', 0)",
-            {{"own", m_office}, {"io", io}, {"amount", amount}}, "DayIOID");
+            {{"own", m_books.office}, {"io", io}, {"amount", amount}}, "DayIOID");
         const QStringList before = books();
         if (!refusal.isEmpty()) {
             try {
@@ -432,8 +361,8 @@ private slots:
             return;
         }
         QVERIFY(CompanyLedger::confirmDailyEntry(*db, id, QStringLiteral("会计甲")));
-        QCOMPARE(rows("select AffirmOK from finace_dayIO"), QStringList{"1"});
-        QCOMPARE(rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, Remark from Finace_ChargeOwnItems"),
+        QCOMPARE(m_books.rows("select AffirmOK from finace_dayIO"), QStringList{"1"});
+        QCOMPARE(m_books.rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, Remark from Finace_ChargeOwnItems"),
                  ledger);
         const QStringList booked = books();
         QVERIFY(!CompanyLedger::confirmDailyEntry(*db, id, QStringLiteral("会计乙")));
@@ -465,7 +394,7 @@ private slots:
         const qint64 id = db->insertReturningId(
             "insert into Finace_ChargeOwnFlow (FromOwnID, ToOwnID, FinanceDate, ChargeFlow, AffirmOK) "
             "values (:from, :to, '2026-01-08', :amount, 0)",
-            {{"from", from}, {"to", to == 0 ? m_office : to}, {"amount", amount}}, "FlowID");
+            {{"from", from}, {"to", to == 0 ? m_books.office : to}, {"amount", amount}}, "FlowID");
         const QStringList before = books();
         if (!refusal.isEmpty()) {
             try {
@@ -478,9 +407,9 @@ private slots:
             return;
         }
         QVERIFY(CompanyLedger::confirmTransfer(*db, id, QStringLiteral("会计甲")));
-        QCOMPARE(rows("select AffirmOK from Finace_ChargeOwnFlow"), QStringList{"1"});
-        QCOMPARE(rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, Operator, Remark from "
-                      "Finace_ChargeOwnItems order by ItemsID"),
+        QCOMPARE(m_books.rows("select AffirmOK from Finace_ChargeOwnFlow"), QStringList{"1"});
+        QCOMPARE(m_books.rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, Operator, Remark from "
+                              "Finace_ChargeOwnItems order by ItemsID"),
                  (QStringList{"总公司|支|内部转帐||2000.00|2026-01-08|会计甲|总公司内部转帐",
                               "城东办事处|收|内部转帐|2000.00||2026-01-08|会计甲|城东办事处内部转帐"}));
         const QStringList booked = books();
@@ -517,7 +446,7 @@ private slots:
             }
         }
         CompanyLedger::removeCategory(*db, added);
-        QCOMPARE(rows("select ID, IO, IOType from Finace_IOType where ID > 11 order by ID"),
+        QCOMPARE(m_books.rows("select ID, IO, IOType from Finace_IOType where ID > 11 order by ID"),
                  (QStringList{"12|支|车辆事故费", "13|支|车辆维修费", "14|支|油费", "15|支|其他支出", "17|收|办公费"}));
     }
 
@@ -547,7 +476,7 @@ private slots:
             {1, "总公司", "2026-01-01 23:59:59", 100, 0},   {1, "总公司", "2026-01-02 00:00:00", 200, 0},
             {1, "总公司", "2026-01-03 12:00:00", 100, 0},   {1, "总公司", "2026-01-04 23:59:59", 0, 20.125},
             {1, "总公司", "2026-01-05 00:00:00", 1000, 0},  {depot, "总部仓库", "2026-01-03 00:00:00", 5, 0},
-            {m_office, "城东办事处", "2026-01-03 00:00:00", 7, 0}};
+            {m_books.office, "城东办事处", "2026-01-03 00:00:00", 7, 0}};
         for (const auto &[id, name, date, in, out] : items)
             db->execute("insert into Finace_ChargeOwnItems (OwnID, OwnName, FinanceDate, FinanceIn, FinanceOut, AffirmOK) "
                         "values (:id, :name, :date, :in, :out, 1)",
@@ -571,27 +500,27 @@ private slots:
             args << "transfer:" + QString::number(db->insertReturningId(
                                       "insert into Finace_ChargeOwnFlow (FromOwnID, ToOwnID, FinanceDate, ChargeFlow, "
                                       "AffirmOK) values (1, :to, '2026-01-08', 10, 0)",
-                                      {{"to", m_office}}, "FlowID"));
+                                      {{"to", m_books.office}}, "FlowID"));
             args << "day:" + QString::number(db->insertReturningId(
                                  "insert into finace_dayIO (OwnID, OwnName, IO, IOType, FinanceDate, Finance, AffirmOK) "
                                  "values (1, '总公司', '支', '油费', '2026-01-08', 3, 0)",
                                  {}, "DayIOID"));
-            args << "pay:" + QString::number(m_customer);
+            args << "pay:" + QString::number(m_books.customer);
         }
         owe(Party::Consignor, 1000);
         const RaceWorkers::Outcome race =
-            RaceWorkers::race(SETTLEMENT_WORKER, RaceWorkers::connectionArguments(m_test.settings()) + args);
+            RaceWorkers::race(SETTLEMENT_WORKER, RaceWorkers::connectionArguments(m_books.settings()) + args);
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         for (const QString &arg : std::as_const(args)) {
             if (arg.startsWith(u"pay"))
                 continue;
             QCOMPARE(race.results.value(arg), (QStringList{"0", "1"}));
         }
-        QStringList counts = rows("select IOType, count(*) from Finace_ChargeOwnItems group by IOType");
+        QStringList counts = m_books.rows("select IOType, count(*) from Finace_ChargeOwnItems group by IOType");
         counts.sort();
         QCOMPARE(counts, (QStringList{"内部转帐|20", "油费|10", "运费|20"}));
         QCOMPARE(balanceText(Party::Consignor), QStringLiteral("600.00"));
-        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(discrepancies()));
+        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(m_books.discrepancies()));
     }
 };
 

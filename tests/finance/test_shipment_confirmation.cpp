@@ -1,9 +1,9 @@
 #include "books_check.h"
+#include "books_fixture.h"
 #include "money.h"
 #include "race_workers.h"
 #include "schema.h"
 #include "shipment_confirmation.h"
-#include "test_database.h"
 
 #include "test_main.h"
 
@@ -15,8 +15,6 @@
 // two workstations confirming at once book it once.
 namespace {
 
-const QString Today = QStringLiteral("today");
-
 struct ShipmentValues
 {
     int transfer = 0;
@@ -26,43 +24,15 @@ struct ShipmentValues
     double carrierFreight = 0;
 };
 
-// A value as the expectations write it: amounts to the cent, days, empty for null.
-QString shownValue(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return Money::format(v.toDouble());
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString("yyyy-MM-dd");
-    return v.toString();
-}
-
 } // namespace
 
 class ShipmentConfirmationTest : public QObject
 {
     Q_OBJECT
 private:
-    TestDatabase m_test;
+    BooksFixture m_books;
     Database *db = nullptr;
-    qint64 m_customer = 0;
-    qint64 m_driver = 0;
-    qint64 m_office = 0;
     int m_nextCode = 1;
-
-    QStringList rows(const QString &sql, const SqlParams &params = {})
-    {
-        const QString today = db->serverNow().toString("yyyy-MM-dd");
-        QStringList out;
-        for (const SqlRecord &r : db->rows(sql, params)) {
-            QStringList values;
-            for (int i = 0; i < r.count(); ++i)
-                values << shownValue(r.value(i)).replace(today, Today);
-            out << values.join(u'|');
-        }
-        return out;
-    }
 
     qint64 addShipment(const ShipmentValues &s)
     {
@@ -71,7 +41,7 @@ private:
             "Mid_balance, ShipChargeDriver, ChargeToDriver, ChargeHas) values (:code, '2026-01-06', :driver, '粤A12345', "
             ":transfer, :carrier, :settlement, :carrierFreight, :owed, :prepaid, :prepaid)",
             {{"code", QStringLiteral("FH%1").arg(m_nextCode++, 3, 10, QChar(u'0'))},
-             {"driver", s.transfer == 0 ? QVariant(m_driver) : QVariant()},
+             {"driver", s.transfer == 0 ? QVariant(m_books.driver) : QVariant()},
              {"transfer", s.transfer},
              {"carrier", s.transfer == 1 ? QVariant(QStringLiteral("顺达物流")) : QVariant()},
              {"settlement", s.carrierSettlement.isEmpty() ? QVariant() : QVariant(s.carrierSettlement)},
@@ -86,7 +56,7 @@ private:
         db->execute("insert into Work_SubmitBill (BillCode, SubmitDate, CustomerID, BalanceType, TotalCharge, OwnID, "
                     "DeliveryOK, ConsignBillID) values (:code, '2026-01-05', :customer, :settlement, :total, :owner, 0, :shipment)",
                     {{"code", code},
-                     {"customer", m_customer},
+                     {"customer", m_books.customer},
                      {"settlement", settlement},
                      {"total", total},
                      {"owner", owner},
@@ -97,7 +67,7 @@ private:
     qint64 addShipmentWithWaybills(const ShipmentValues &s)
     {
         const qint64 shipment = addShipment(s);
-        addWaybill(shipment, QStringLiteral("TY%1A").arg(shipment), QStringLiteral("已付"), 100, m_office);
+        addWaybill(shipment, QStringLiteral("TY%1A").arg(shipment), QStringLiteral("已付"), 100, m_books.office);
         addWaybill(shipment, QStringLiteral("TY%1B").arg(shipment), QStringLiteral("未付"), 250.5, 1);
         addWaybill(shipment, QStringLiteral("TY%1C").arg(shipment), QStringLiteral("货到付款"), 80, 2);
         return shipment;
@@ -106,52 +76,19 @@ private:
     // Everything a confirmation may change.
     QStringList books(qint64 shipment)
     {
-        QStringList all;
-        for (const char *sql : {"select * from Finace_ChargeCustomer order by ChargeID",
-                                "select * from Finace_ChargeDriver order by ChargeID",
-                                "select * from Finace_Mid_Client order by MidPayID",
-                                "select * from Finace_ChargeOwnItems order by ItemsID",
-                                "select CustomerID, NowBalance from Info_Customer order by CustomerID",
-                                "select DriverID, TotalChargeDriver from Info_Driver order by DriverID",
-                                "select ID, NowBalance from Info_Mid_Client order by ID",
-                                "select * from Work_SubmitBill order by SubmitBillID"})
-            all << rows(QString::fromLatin1(sql));
-        all << rows("select * from Work_ConsignBill where ConsignBillID = :id", {{"id", shipment}});
-        return all;
-    }
-
-    QString discrepancies()
-    {
-        QStringList out;
-        for (const BooksDiscrepancy &d : checkBooks(*db))
-            out << QStringLiteral("%1: %2 / %3").arg(d.party).arg(d.stored).arg(d.entries);
-        return out.join(u'\n');
+        return m_books.books({"select * from Work_SubmitBill order by SubmitBillID"})
+               << m_books.rows("select * from Work_ConsignBill where ConsignBillID = :id", {{"id", shipment}});
     }
 
 private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw"), false), qPrintable(error));
-        db = &m_test.db();
-        m_office = db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城东办事处')", {}, "OwnID");
+        QVERIFY2(m_books.open(&error), qPrintable(error));
+        db = &m_books.db();
     }
 
-    void init()
-    {
-        for (const char *table : {"Finace_ChargeCustomer", "Finace_ChargeDriver", "Finace_Mid_Client",
-                                  "Finace_ChargeOwnItems", "Work_SubmitBill", "Work_ConsignBill", "Info_Customer",
-                                  "Info_Driver", "Info_Mid_Client"})
-            db->execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
-        db->execute("update Work_ChargeOwn set OwnName = '总公司' where OwnID = 1");
-        m_customer = db->insertReturningId("insert into Info_Customer (CustomerNo, CustomerName, ChargeType, "
-                                           "SimpleCustomer, NowBalance) values ('C001', '宏远贸易', 0, '宏远', 0)",
-                                           {}, "CustomerID");
-        m_driver = db->insertReturningId("insert into Info_Driver (DriverNO, DriverName, EmpState, TotalChargeDriver) "
-                                         "values ('D001', '王师傅', 0, 0)",
-                                         {}, "DriverID");
-        db->execute("insert into Info_Mid_Client (Mid_SName, Mid_Namecode, Mid_C, NowBalance) values ('顺达', 'M001', '顺达物流', 0)");
-    }
+    void init() { m_books.reset({"Work_SubmitBill", "Work_ConsignBill"}); }
 
     void cleanup() { db->failAtWrite(0); }
 
@@ -209,28 +146,28 @@ private slots:
 
         QCOMPARE(ConsignBill_affirm(*db, int(shipment), QStringLiteral("会计甲")), 0);
 
-        QCOMPARE(rows("select d.DriverName, d.ConsignBillCode, d.FinanceDate, d.ShipChargeDriver, d.ChargeToDriver, "
-                      "d.FromChargeOwnID from Finace_ChargeDriver d"),
+        QCOMPARE(m_books.rows("select d.DriverName, d.ConsignBillCode, d.FinanceDate, d.ShipChargeDriver, d.ChargeToDriver, "
+                              "d.FromChargeOwnID from Finace_ChargeDriver d"),
                  driverEntries);
-        QCOMPARE(rows("select Mid_C, WillPay, Paid, PayMan, BillCode from Finace_Mid_Client"), carrierEntries);
+        QCOMPARE(m_books.rows("select Mid_C, WillPay, Paid, PayMan, BillCode from Finace_Mid_Client"), carrierEntries);
         // The unpaid waybill is charged to the consignor, the paid one is the office's
         // income on its own date, the cash-on-delivery one waits for its arrival.
-        QCOMPARE(rows("select CustomerNo, CustomerName, ChargeDue, ChargHas, ChargeDate, AffirmOK, Operator, Remark "
-                      "from Finace_ChargeCustomer"),
+        QCOMPARE(m_books.rows("select CustomerNo, CustomerName, ChargeDue, ChargHas, ChargeDate, AffirmOK, Operator, Remark "
+                              "from Finace_ChargeCustomer"),
                  QStringList{QStringLiteral("C001|宏远贸易|250.50||today|1|会计甲|发货单确认：托运单TY%1B未付").arg(shipment)});
         QStringList ledger = expenses;
         ledger.prepend(QStringLiteral("城东办事处|收|运费|100.00||2026-01-05|TY%1A").arg(shipment));
-        QCOMPARE(rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, SubmitBillCode from "
-                      "Finace_ChargeOwnItems order by IO desc, ItemsID"),
+        QCOMPARE(m_books.rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, SubmitBillCode from "
+                              "Finace_ChargeOwnItems order by IO desc, ItemsID"),
                  ledger);
         QCOMPARE(db->scalar("select count(*) from Finace_ChargeOwnItems where AffirmOK = 1 and Operator = '会计甲' "
                             "and ConsignBillCode = 'FH001'").toInt(),
                  ledger.size());
-        QCOMPARE(rows("select NowBalance from Info_Customer"), QStringList{"250.50"});
-        QCOMPARE(rows("select TotalChargeDriver from Info_Driver"), QStringList{driverBalance});
-        QCOMPARE(rows("select NowBalance from Info_Mid_Client"), QStringList{carrierBalance});
-        QCOMPARE(rows("select AffirmOK, SettleOK, SettleDate from Work_ConsignBill"), QStringList{"1|" + settled});
-        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(discrepancies()));
+        QCOMPARE(m_books.rows("select NowBalance from Info_Customer"), QStringList{"250.50"});
+        QCOMPARE(m_books.rows("select TotalChargeDriver from Info_Driver"), QStringList{driverBalance});
+        QCOMPARE(m_books.rows("select NowBalance from Info_Mid_Client"), QStringList{carrierBalance});
+        QCOMPARE(m_books.rows("select AffirmOK, SettleOK, SettleDate from Work_ConsignBill"), QStringList{"1|" + settled});
+        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(m_books.discrepancies()));
 
         const QStringList booked = books(shipment);
         QCOMPARE(ConsignBill_affirm(*db, int(shipment), QStringLiteral("会计乙")), 1);
@@ -261,26 +198,17 @@ private slots:
         QFETCH(int, writes);
         const qint64 shipment = addShipmentWithWaybills({transfer, carrierSettlement, 800, 300, 1500});
         const QStringList before = books(shipment);
-        int failing = 1;
-        for (;; ++failing) {
-            db->failAtWrite(failing);
-            try {
-                std::optional<TransactionScope> caller;
-                if (insideCaller)
-                    caller.emplace(*db);
-                ConsignBill_affirm(*db, int(shipment), QStringLiteral("会计甲"));
-                if (caller)
-                    caller->commit();
-                break;
-            } catch (const DbError &) {
-            }
-            QVERIFY(!db->inTransaction());
-            QCOMPARE(books(shipment), before);
-        }
-        db->failAtWrite(0);
-        QCOMPARE(failing - 1, writes);
+        const auto confirm = [&] {
+            std::optional<TransactionScope> caller;
+            if (insideCaller)
+                caller.emplace(*db);
+            ConsignBill_affirm(*db, int(shipment), QStringLiteral("会计甲"));
+            if (caller)
+                caller->commit();
+        };
+        QCOMPARE(m_books.failEachWriteInTurn(confirm, [&] { return books(shipment); }), writes);
         QVERIFY(books(shipment) != before);
-        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(discrepancies()));
+        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(m_books.discrepancies()));
     }
 
     void refusals_data()
@@ -325,7 +253,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             ids << QString::number(addShipmentWithWaybills({0, {}, 800, 300, 0}));
         const RaceWorkers::Outcome race =
-            RaceWorkers::race(CONFIRMATION_WORKER, RaceWorkers::connectionArguments(m_test.settings()) + ids);
+            RaceWorkers::race(CONFIRMATION_WORKER, RaceWorkers::connectionArguments(m_books.settings()) + ids);
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         for (const QString &id : std::as_const(ids)) {
             QCOMPARE(race.results.value(id), (QStringList{"0", "1"}));
@@ -333,8 +261,8 @@ private slots:
         }
         QCOMPARE(db->scalar("select count(*) from Finace_ChargeCustomer").toInt(), ids.size());
         QCOMPARE(db->scalar("select count(*) from Finace_ChargeOwnItems").toInt(), 2 * ids.size());
-        QCOMPARE(rows("select TotalChargeDriver from Info_Driver"), QStringList{Money::format(500.0 * ids.size())});
-        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(discrepancies()));
+        QCOMPARE(m_books.rows("select TotalChargeDriver from Info_Driver"), QStringList{Money::format(500.0 * ids.size())});
+        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(m_books.discrepancies()));
     }
 };
 

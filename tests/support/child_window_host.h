@@ -15,6 +15,11 @@ public:
     QMainWindow *window() { return &m_window; }
     QMdiArea *area() const { return m_area; }
 
+    // Runs the main window's command as its menu does; the child window it left active, or
+    // null when there is none or it is not a W.
+    template <class W> W *open(const QString &command) { return qobject_cast<W *>(openChild(command)); }
+    QWidget *openChild(const QString &command);
+
     // Lets posted events and deferred deletes run, as the event loop would between clicks.
     static void settle();
 

@@ -59,18 +59,22 @@ QStringList connectionArguments(const ConnectionSettings &s)
             s.host, QString::number(s.port), s.database, s.user};
 }
 
+bool start(QProcess &worker, const QString &program, const QStringList &arguments, QString *error)
+{
+    worker.start(program, arguments);
+    if (worker.waitForReadyRead(StartMs) && worker.readLine().trimmed() == "ready")
+        return true;
+    *error = QStringLiteral("worker did not start: ") + QString::fromUtf8(worker.readAllStandardError());
+    return false;
+}
+
 Outcome race(const QString &program, const QStringList &arguments, int count)
 {
     Outcome outcome;
     std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < count; ++i) {
-        auto &p = workers.emplace_back(std::make_unique<QProcess>());
-        p->start(program, arguments);
-        if (!p->waitForReadyRead(StartMs) || p->readLine().trimmed() != "ready") {
-            outcome.error = QStringLiteral("worker did not start: ") + QString::fromUtf8(p->readAllStandardError());
+    for (int i = 0; i < count; ++i)
+        if (!start(*workers.emplace_back(std::make_unique<QProcess>()), program, arguments, &outcome.error))
             return outcome;
-        }
-    }
     for (const auto &p : workers)
         p->write("go\n");
     for (const auto &p : workers) {

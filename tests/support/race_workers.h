@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QProcess;
+
 // Races between workstations run as real processes: a worker program connects with the
 // test's settings, says "ready", waits for a line ("go") so that all workers start together,
 // then prints one "<key> <result>" line per thing it tried.
@@ -24,6 +26,10 @@ void report(const QString &key, int result);
 // ---- test side
 // The arguments that give a worker the connection of settings.
 QStringList connectionArguments(const ConnectionSettings &settings);
+
+// Starts a worker of program and waits for its "ready"; false, with why in *error, when it
+// does not say so. The caller lets it go by writing a line.
+bool start(QProcess &worker, const QString &program, const QStringList &arguments, QString *error);
 
 struct Outcome
 {

@@ -1,5 +1,6 @@
 #include "arrival_window.h"
 #include "books_check.h"
+#include "books_fixture.h"
 #include "child_window_host.h"
 #include "collection_window.h"
 #include "lookup_pickers.h"
@@ -8,7 +9,6 @@
 #include "scripted_prompts.h"
 #include "session.h"
 #include "test_database.h"
-#include "window_catalogue.h"
 #include "window_table.h"
 
 #include "test_main.h"
@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
 
@@ -37,34 +36,14 @@ private:
 
     QStringList books()
     {
-        QStringList all;
-        for (const char *sql : {"select * from Finace_ChargeOwnItems order by ItemsID",
+        return storedRows(*db, {"select * from Finace_ChargeOwnItems order by ItemsID",
                                 "select * from Work_SubmitBill order by SubmitBillID",
-                                "select * from Work_ConsignBill order by ConsignBillID"})
-            for (const SqlRecord &r : db->rows(QString::fromLatin1(sql))) {
-                QStringList values;
-                for (int i = 0; i < r.count(); ++i)
-                    values << r.value(i).toString();
-                all << values.join(u'|');
-            }
-        return all;
+                                "select * from Work_ConsignBill order by ConsignBillID"});
     }
 
-    TDeliveryWindow *openDeliveryWindow(const QString &command)
-    {
-        WindowCatalogue::open(command, m_host->window());
-        ChildWindowHost::settle();
-        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
-        return sub ? qobject_cast<TDeliveryWindow *>(sub->widget()) : nullptr;
-    }
+    TDeliveryWindow *openDeliveryWindow(const QString &command) { return m_host->open<TDeliveryWindow>(command); }
 
-    TFmDhqr *openWindow()
-    {
-        WindowCatalogue::open(QStringLiteral("Ywcl_Hdfkyfjs"), m_host->window());
-        ChildWindowHost::settle();
-        QMdiSubWindow *sub = m_host->area()->activeSubWindow();
-        return sub ? qobject_cast<TFmDhqr *>(sub->widget()) : nullptr;
-    }
+    TFmDhqr *openWindow() { return m_host->open<TFmDhqr>(QStringLiteral("Ywcl_Hdfkyfjs")); }
 
 private slots:
     void initTestCase()
@@ -161,9 +140,7 @@ private slots:
     void goodsPaymentSettleAndConfirm()
     {
         db->execute("update Work_SubmitBill set GoodsValue = 500, GoodsValueOwnID = OwnID");
-        WindowCatalogue::open(QStringLiteral("Ywcl_Wtjhk"), m_host->window());
-        ChildWindowHost::settle();
-        auto *w = qobject_cast<TFmWtjh *>(m_host->area()->activeSubWindow()->widget());
+        auto *w = m_host->open<TFmWtjh>(QStringLiteral("Ywcl_Wtjhk"));
         QVERIFY(w);
         QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY002")));
         QTest::mouseClick(w->settleButton(), Qt::LeftButton);

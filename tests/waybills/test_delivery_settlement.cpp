@@ -1,9 +1,9 @@
 #include "books_check.h"
+#include "books_fixture.h"
 #include "delivery_settlement.h"
 #include "goods_payout.h"
 #include "money.h"
 #include "race_workers.h"
-#include "test_database.h"
 
 #include "test_main.h"
 
@@ -16,19 +16,7 @@
 // two workstations doing the same command book it once.
 namespace {
 
-const QString Today = QStringLiteral("today");
 const QString Cod = QStringLiteral("货到付款");
-
-QString shownValue(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return Money::format(v.toDouble());
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString("yyyy-MM-dd");
-    return v.toString();
-}
 
 struct Shipment
 {
@@ -43,29 +31,12 @@ class DeliverySettlementTest : public QObject
 {
     Q_OBJECT
 private:
-    TestDatabase m_test;
+    BooksFixture m_books;
     Database *db = nullptr;
-    qint64 m_customer = 0;
-    qint64 m_consignee = 0;
-    qint64 m_driver = 0;
     qint64 m_headOffice = 0;
     qint64 m_driverOwner = 0;
-    qint64 m_office = 0;
     QDate m_today;
     int m_next = 1;
-
-    QStringList rows(const QString &sql, const SqlParams &params = {})
-    {
-        const QString today = m_today.toString("yyyy-MM-dd");
-        QStringList out;
-        for (const SqlRecord &r : db->rows(sql, params)) {
-            QStringList values;
-            for (int i = 0; i < r.count(); ++i)
-                values << shownValue(r.value(i)).replace(today, Today);
-            out << values.join(u'|');
-        }
-        return out;
-    }
 
     qint64 owner(const QString &name)
     {
@@ -80,7 +51,7 @@ private:
             ":confirmed, 1)",
             {{"code", QStringLiteral("FH%1").arg(m_next++, 3, 10, QChar(u'0'))},
              {"date", date.isValid() ? date : QDateTime(QDate(2026, 1, 6), QTime(9, 0))},
-             {"driver", m_driver},
+             {"driver", m_books.driver},
              {"owed", s.owedToDriver},
              {"has", s.driverHas},
              {"confirmed", s.confirmed ? 1 : 0}},
@@ -94,8 +65,8 @@ private:
             "TotalCharge, Weight, Volume, Amount, GoodsValue, OwnID, DeliveryOK, ReciveOK, ConsignBillID) values (:code, "
             "'2026-01-05', :customer, :consignee, '李四', :cod, :total, 12.5, 0.8, 3, :goods, :own, 0, 1, :shipment)",
             {{"code", QStringLiteral("TY%1").arg(m_next++, 3, 10, QChar(u'0'))},
-             {"customer", m_customer},
-             {"consignee", m_consignee},
+             {"customer", m_books.customer},
+             {"consignee", m_books.consignee},
              {"cod", Cod},
              {"total", total},
              {"goods", goodsValue},
@@ -107,24 +78,14 @@ private:
     // Everything the commands may change.
     QStringList books()
     {
-        QStringList all;
-        for (const char *sql : {"select * from Finace_ChargeCustomer order by ChargeID",
-                                "select * from Finace_ChargeDriver order by ChargeID",
-                                "select * from Finace_ChargeOwnItems order by ItemsID",
-                                "select CustomerID, NowBalance from Info_Customer order by CustomerID",
-                                "select DriverID, TotalChargeDriver from Info_Driver order by DriverID",
-                                "select * from Work_SubmitBill order by SubmitBillID",
-                                "select * from Work_ConsignBill order by ConsignBillID"})
-            all << rows(QString::fromLatin1(sql));
-        return all;
+        return m_books.books({"select * from Work_SubmitBill order by SubmitBillID",
+                              "select * from Work_ConsignBill order by ConsignBillID"});
     }
 
     void verifyBooksBalance()
     {
-        QStringList out;
-        for (const BooksDiscrepancy &d : checkBooks(*db))
-            out << QStringLiteral("%1: %2 / %3").arg(d.party).arg(d.stored).arg(d.entries);
-        QVERIFY2(out.isEmpty(), qPrintable(out.join(u'\n')));
+        const QString found = m_books.discrepancies();
+        QVERIFY2(found.isEmpty(), qPrintable(found));
         // What the driver has received on a shipment never exceeds what he is owed for it.
         QCOMPARE(db->scalar("select count(*) from Work_ConsignBill where coalesce(ChargeHas, 0) > "
                             "coalesce(ShipChargeDriver, 0)").toInt(),
@@ -147,7 +108,7 @@ private:
     QStringList runWorkers(const QString &command, qint64 own, const QStringList &ids)
     {
         const RaceWorkers::Outcome race = RaceWorkers::race(
-            DELIVERY_WORKER, QStringList{command} + RaceWorkers::connectionArguments(m_test.settings()) +
+            DELIVERY_WORKER, QStringList{command} + RaceWorkers::connectionArguments(m_books.settings()) +
                                  QStringList{QString::number(own)} + ids);
         if (!race.error.isEmpty())
             return {race.error};
@@ -161,10 +122,9 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_test.openProgramDatabase(&error, QStringLiteral("pw"), false), qPrintable(error));
-        db = &m_test.db();
+        QVERIFY2(m_books.open(&error), qPrintable(error));
+        db = &m_books.db();
         m_today = db->serverNow().date();
-        m_office = db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城东办事处')", {}, "OwnID");
         m_headOffice = owner(QStringLiteral("总公司"));
         m_driverOwner = owner(QStringLiteral("司机"));
         QVERIFY(m_headOffice != 0 && m_driverOwner != 0);
@@ -172,18 +132,8 @@ private slots:
 
     void init()
     {
-        for (const char *table : {"Finace_ChargeCustomer", "Finace_ChargeDriver", "Finace_ChargeOwnItems", "Work_SubmitBill",
-                                  "Work_ConsignBill", "Info_Customer", "Info_DrawMan", "Info_Driver"})
-            db->execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        m_books.reset({"Work_SubmitBill", "Work_ConsignBill"});
         m_next = 1;
-        m_customer = db->insertReturningId("insert into Info_Customer (CustomerNo, CustomerName, ChargeType, "
-                                           "SimpleCustomer, NowBalance) values ('C001', '宏远贸易', 0, '宏远', 0)",
-                                           {}, "CustomerID");
-        m_consignee = db->insertReturningId("insert into Info_DrawMan (DrawManNo, DrawManName, Tel, SimpleDrawMan) values ('S001', '李四', '020-1', '李四')", {},
-                                            "DrawManID");
-        m_driver = db->insertReturningId("insert into Info_Driver (DriverNO, DriverName, EmpState, TotalChargeDriver) "
-                                         "values ('D001', '王师傅', 0, 0)",
-                                         {}, "DriverID");
     }
 
     void cleanup() { db->failAtWrite(0); }
@@ -251,20 +201,20 @@ private slots:
 
         QVERIFY(confirmArrival(*db, arrival(id, value, type, this->owner(owner))));
 
-        QCOMPARE(rows("select OwnName, IO, IOType, FinanceIn, FinanceDate, ConsignBillCode, Remark from "
-                      "Finace_ChargeOwnItems where AffirmOK = 1 and Operator = '会计甲' and SubmitBillCode = 'TY002'"),
+        QCOMPARE(m_books.rows("select OwnName, IO, IOType, FinanceIn, FinanceDate, ConsignBillCode, Remark from "
+                              "Finace_ChargeOwnItems where AffirmOK = 1 and Operator = '会计甲' and SubmitBillCode = 'TY002'"),
                  ledger);
-        QCOMPARE(rows("select ChargeToDriver, ConsignBillCode, SubmitBillCode, Remark from Finace_ChargeDriver "
-                      "where AffirmOK = 1"),
+        QCOMPARE(m_books.rows("select ChargeToDriver, ConsignBillCode, SubmitBillCode, Remark from Finace_ChargeDriver "
+                              "where AffirmOK = 1"),
                  driver);
-        QCOMPARE(rows("select ChargeDue, ChargHas, ChargeDate, Remark from Finace_ChargeCustomer where AffirmOK = 1 "
-                      "order by ChargeID"),
+        QCOMPARE(m_books.rows("select ChargeDue, ChargHas, ChargeDate, Remark from Finace_ChargeCustomer where AffirmOK = 1 "
+                              "order by ChargeID"),
                  consignor);
-        QCOMPARE(rows("select c.NowBalance, d.TotalChargeDriver from Info_Customer c, Info_Driver d").join(""), balances);
-        QCOMPARE(rows("select ShipChargeTotal, ProfitCoarse, ChargeHas, SettleOK, SettleDate from Work_ConsignBill").join(""),
+        QCOMPARE(m_books.rows("select c.NowBalance, d.TotalChargeDriver from Info_Customer c, Info_Driver d").join(""), balances);
+        QCOMPARE(m_books.rows("select ShipChargeTotal, ProfitCoarse, ChargeHas, SettleOK, SettleDate from Work_ConsignBill").join(""),
                  shipment);
-        QCOMPARE(rows("select AffirmOK, ReciveOK, ReciveDATE, SettleValue, SettleOK, SettleDate, BalanceType from "
-                      "Work_SubmitBill").join(""),
+        QCOMPARE(m_books.rows("select AffirmOK, ReciveOK, ReciveDATE, SettleValue, SettleOK, SettleDate, BalanceType from "
+                              "Work_SubmitBill").join(""),
                  waybill);
         verifyBooksBalance();
 
@@ -319,18 +269,18 @@ private slots:
 
         QVERIFY(confirmGoodsPayment(*db, {int(waybill), amount, this->owner(owner), QDate(2026, 1, 9), "会计甲"}));
 
-        QCOMPARE(rows("select ChargeHas, SettleOK, SettleDate from Work_ConsignBill where DriverID is not null "
-                      "order by ConsignDate"),
+        QCOMPARE(m_books.rows("select ChargeHas, SettleOK, SettleDate from Work_ConsignBill where DriverID is not null "
+                              "order by ConsignDate"),
                  shipments);
-        QCOMPARE(rows("select OwnName, IO, IOType, FinanceIn, Remark from Finace_ChargeOwnItems"), ledger);
-        QCOMPARE(rows("select TotalChargeDriver from Info_Driver").join(""), driverBalance);
+        QCOMPARE(m_books.rows("select OwnName, IO, IOType, FinanceIn, Remark from Finace_ChargeOwnItems"), ledger);
+        QCOMPARE(m_books.rows("select TotalChargeDriver from Info_Driver").join(""), driverBalance);
         const bool byDriver = owner == QStringLiteral("司机") && amount != u"0";
-        QCOMPARE(rows("select ChargeToDriver, Remark from Finace_ChargeDriver"),
+        QCOMPARE(m_books.rows("select ChargeToDriver, Remark from Finace_ChargeDriver"),
                  byDriver ? QStringList{Money::format(-driverBalance.toDouble()) + "|司机王师傅托运单TY002代结货额（实结）"}
                           : QStringList{});
-        QCOMPARE(rows("select GoodsValueAffirmOK, GoodsValueHave, GoodsValuedate from Work_SubmitBill").join(""),
+        QCOMPARE(m_books.rows("select GoodsValueAffirmOK, GoodsValueHave, GoodsValuedate from Work_SubmitBill").join(""),
                  "1|" + Money::format(amount.toDouble()) + "|2026-01-09");
-        QCOMPARE(rows("select ChargeHas from Work_ConsignBill where BillCode = 'FH900'"), QStringList{""});
+        QCOMPARE(m_books.rows("select ChargeHas from Work_ConsignBill where BillCode = 'FH900'"), QStringList{""});
         verifyBooksBalance();
 
         const QStringList booked = books();
@@ -341,22 +291,22 @@ private slots:
     void payoutBooks()
     {
         const qint64 waybill = collectedWaybill("500");
-        const QStringList ledgerBefore = rows("select * from Finace_ChargeOwnItems");
+        const QStringList ledgerBefore = m_books.rows("select * from Finace_ChargeOwnItems");
 
         QVERIFY(payGoodsPayment(*db, {int(waybill), QStringLiteral(" 城东办事处 "), QDate(2026, 1, 10), "会计乙"}));
 
-        QCOMPARE(rows("select GoodsValueCompanyOK, GoodsValueCompanydate, PaymentOwnID from Work_SubmitBill").join(""),
-                 QStringLiteral("1|today|%1").arg(m_office));
-        QCOMPARE(rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, SubmitBillCode, Operator, Remark, "
-                      "AffirmOK from Finace_ChargeOwnItems where IO = '支'"),
+        QCOMPARE(m_books.rows("select GoodsValueCompanyOK, GoodsValueCompanydate, PaymentOwnID from Work_SubmitBill").join(""),
+                 QStringLiteral("1|today|%1").arg(m_books.office));
+        QCOMPARE(m_books.rows("select OwnName, IO, IOType, FinanceIn, FinanceOut, FinanceDate, SubmitBillCode, Operator, Remark, "
+                              "AffirmOK from Finace_ChargeOwnItems where IO = '支'"),
                  QStringList{"城东办事处|支|代收货款||500.00|2026-01-10|TY002|会计乙|支付客户宏远贸易的代结货款|1"});
-        QCOMPARE(rows("select NowBalance from Info_Customer"), QStringList{"0.00"});
+        QCOMPARE(m_books.rows("select NowBalance from Info_Customer"), QStringList{"0.00"});
         verifyBooksBalance();
 
         const QStringList booked = books();
         QVERIFY(!payGoodsPayment(*db, {int(waybill), QStringLiteral("总公司"), QDate(2026, 1, 10), "会计乙"}));
         QCOMPARE(books(), booked);
-        QCOMPARE(ledgerBefore.size() + 1, rows("select * from Finace_ChargeOwnItems").size());
+        QCOMPARE(ledgerBefore.size() + 1, m_books.rows("select * from Finace_ChargeOwnItems").size());
     }
 
     // Each command is one transaction: a failure at any of its writes leaves the database
@@ -397,19 +347,7 @@ private slots:
             return payGoodsPayment(*db, {int(waybill), QStringLiteral("总公司"), QDate(2026, 1, 10), "会计甲"});
         };
         const QStringList before = books();
-        int failing = 1;
-        for (;; ++failing) {
-            db->failAtWrite(failing);
-            try {
-                QVERIFY(run());
-                break;
-            } catch (const DbError &) {
-            }
-            QVERIFY(!db->inTransaction());
-            QCOMPARE(books(), before);
-        }
-        db->failAtWrite(0);
-        QCOMPARE(failing - 1, writes);
+        QCOMPARE(m_books.failEachWriteInTurn([&] { QVERIFY(run()); }, [this] { return books(); }), writes);
         QVERIFY(books() != before);
         verifyBooksBalance();
     }
@@ -487,7 +425,7 @@ private slots:
         const qint64 waybill = addWaybill(addShipment({}));
         QVERIFY(storeReturnBillCode(*db, int(waybill), "HD0007"));
         QVERIFY(!storeReturnBillCode(*db, int(waybill), "HD0008"));
-        QCOMPARE(rows("select ReturnBillCode from Work_SubmitBill"), QStringList{"HD0007"});
+        QCOMPARE(m_books.rows("select ReturnBillCode from Work_SubmitBill"), QStringList{"HD0007"});
     }
 
     void overdueDays_data()
@@ -569,7 +507,7 @@ private slots:
                 confirmGoodsPayment(*db, {int(waybill), "100", m_headOffice, m_today, "会计甲"});
             ids << QString::number(waybill);
         }
-        const QStringList before = rows("select * from Finace_ChargeOwnItems");
+        const QStringList before = m_books.rows("select * from Finace_ChargeOwnItems");
         const QStringList results = runWorkers(command, m_driverOwner, ids);
         QCOMPARE(results, QStringList(ids.size(), "0,1"));
         if (command == u"payout") {
@@ -577,7 +515,7 @@ private slots:
         } else {
             QCOMPARE(db->scalar("select count(*) from Finace_ChargeDriver").toInt(), ids.size());
             const double each = command == u"arrival" ? 200 : 100;
-            QCOMPARE(rows("select TotalChargeDriver from Info_Driver"), QStringList{Money::format(-each * ids.size())});
+            QCOMPARE(m_books.rows("select TotalChargeDriver from Info_Driver"), QStringList{Money::format(-each * ids.size())});
         }
         verifyBooksBalance();
     }

@@ -1,5 +1,6 @@
 #include "bill_numbering.h"
 #include "dataset.h"
+#include "race_workers.h"
 #include "scripted_prompts.h"
 #include "shipment_loading.h"
 #include "test_database.h"
@@ -59,20 +60,12 @@ private:
     static QPair<QVariant, int> unshipped() { return {QVariant(), 1}; }
     static QPair<QVariant, int> on(int shipment) { return {shipment, 0}; }
 
-    QString kindName() const
+    QStringList workerArguments(const QString &mode, const QList<int> &ids) const
     {
-        return m_test.settings().kind == SqlDialect::Kind::PostgreSQL ? "postgresql" : "sqlite";
-    }
-
-    QProcess *startWorker(const QString &mode, const QList<int> &ids)
-    {
-        const ConnectionSettings &s = m_test.settings();
-        QStringList args{kindName(), s.file, s.host, QString::number(s.port), s.database, s.user, mode};
+        QStringList args = QStringList{mode} + RaceWorkers::connectionArguments(m_test.settings());
         for (int id : ids)
             args << QString::number(id);
-        auto *p = new QProcess(this);
-        p->start(LOADING_WORKER, args);
-        return p;
+        return args;
     }
 
     // The shipment key as an int whatever integer type the database returned.
@@ -310,20 +303,12 @@ private slots:
         QList<int> ids;
         for (int i = 0; i < 30; ++i)
             ids << addWaybill();
-        QList<QProcess *> workers{startWorker("claim", ids), startWorker("claim", ids)};
-        QList<QSet<int>> won;
-        for (QProcess *p : workers) {
-            QVERIFY(p->waitForFinished(120000));
-            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
-            QSet<int> got;
-            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-                got << line.toInt();
-            won << got;
-        }
-        QVERIFY(!won[0].intersects(won[1]));
-        QCOMPARE(won[0] + won[1], QSet<int>(ids.begin(), ids.end()));
-        for (int id : ids)
+        const RaceWorkers::Outcome race = RaceWorkers::race(LOADING_WORKER, workerArguments("claim", ids));
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        for (int id : ids) {
+            QCOMPARE(race.results.value(QString::number(id)), (QStringList{"0", "1"}));
             QCOMPARE(normalised(placeOf(id)), on(-1));
+        }
     }
 
     // Opening dispatch releases what programs that no longer run left half-loaded (and rows
@@ -343,17 +328,20 @@ private slots:
         theirs.begin(std::nullopt);
         QVERIFY(theirs.moveOnto(theirsId));
 
-        QProcess *killed = startWorker("hold", {killedId});
-        QVERIFY(killed->waitForReadyRead(60000));
-        QCOMPARE(killed->readLine().trimmed(), QByteArray("loaded"));
+        QProcess killed;
+        QString error;
+        QVERIFY2(RaceWorkers::start(killed, LOADING_WORKER, workerArguments("hold", {killedId}), &error), qPrintable(error));
+        killed.write("go\n");
+        QVERIFY(killed.waitForReadyRead(60000));
+        QCOMPARE(killed.readLine().trimmed(), QByteArray("loaded"));
         Database opening;
         opening.open(m_test.settings());
         QCOMPARE(ShipmentLoading::releaseAbandoned(opening), 1);
         QCOMPARE(normalised(placeOf(legacy)), unshipped());
         QCOMPARE(normalised(placeOf(killedId)), on(-1));
 
-        killed->kill();
-        QVERIFY(killed->waitForFinished(60000));
+        killed.kill();
+        QVERIFY(killed.waitForFinished(60000));
         QCOMPARE(ShipmentLoading::releaseAbandoned(opening), 1);
         QCOMPARE(normalised(placeOf(killedId)), unshipped());
         QCOMPARE(normalised(placeOf(mineId)), on(-1));
