@@ -1,10 +1,8 @@
 #include "statistics_support.h"
 
-#include "data_grid.h"
 #include "dataset.h"
 
 #include <QApplication>
-#include <QDateEdit>
 
 namespace StatisticsSupport {
 
@@ -16,25 +14,6 @@ QString countAgain(const QString &button)
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
-QDateEdit *datePicker(const QString &objectName, int daysBeforeToday)
-{
-    auto *edit = new QDateEdit(QDate::currentDate().addDays(-daysBeforeToday));
-    edit->setObjectName(objectName);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-DataGrid *readOnlyGrid(DataSet *data, const QList<GridColumn> &columns, const QString &objectName)
-{
-    auto *grid = new DataGrid;
-    grid->setObjectName(objectName);
-    grid->setDataSet(data);
-    grid->setColumns(columns);
-    grid->setReadOnly(true);
-    return grid;
-}
-
 void reopen(DataSet *data, const StatisticsQuery &query)
 {
     data->close();
@@ -42,16 +21,6 @@ void reopen(DataSet *data, const StatisticsQuery &query)
     for (auto it = query.params.begin(); it != query.params.end(); ++it)
         data->setParam(it.key(), it.value());
     data->open();
-}
-
-GridColumn text(const QString &field, const QString &title) { return GridColumn(field, title); }
-GridColumn money(const QString &field, const QString &title)
-{
-    return GridColumn(field, title).withFormat(QStringLiteral("0.00"));
-}
-GridColumn day(const QString &field, const QString &title)
-{
-    return GridColumn(field, title).withFormat(QStringLiteral("yyyy-MM-dd"));
 }
 
 GridPrinter *gridPrinter(DataGrid *grid, const PrintLayout &layout, QObject *parent)
