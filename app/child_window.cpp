@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -264,6 +265,63 @@ void TFormBaseChild::closeEvent(QCloseEvent *event)
             },
             Qt::QueuedConnection);
     }
+}
+
+// ---- the tool bar of a window of lists ----------------------------------------
+
+QToolBar *TFormBaseChild::makeToolBar()
+{
+    auto *bar = new QToolBar;
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(16, 16));
+    bar->setMovable(false);
+    return bar;
+}
+
+QAction *TFormBaseChild::addToolAction(QToolBar *bar, QStyle::StandardPixmap icon, const QString &caption,
+                                       std::function<void()> run)
+{
+    return bar->addAction(style()->standardIcon(icon), caption, this, [this, run = std::move(run)] { guarded(run); });
+}
+
+void TFormBaseChild::addMoveActions(QToolBar *bar, std::function<DataSet *()> rows)
+{
+    const auto add = [&](QStyle::StandardPixmap icon, const QString &caption, void (DataSet::*step)()) {
+        addToolAction(bar, icon, caption, [rows, step] {
+            if (DataSet *d = rows(); d && d->isActive())
+                (d->*step)();
+        });
+    };
+    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), &DataSet::first);
+    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), &DataSet::prior);
+    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), &DataSet::next);
+    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), &DataSet::last);
+}
+
+void TFormBaseChild::addMoveActions(QToolBar *bar, DataSet *rows)
+{
+    addMoveActions(bar, [rows = QPointer<DataSet>(rows)]() -> DataSet * { return rows; });
+}
+
+void TFormBaseChild::addPrintActions(QToolBar *bar, std::function<void(bool preview)> print, const QString &suffix)
+{
+    addToolAction(bar, QStyle::SP_DialogApplyButton, QStringLiteral("打印") + suffix, [print] { print(false); });
+    addToolAction(bar, QStyle::SP_FileDialogInfoView, QStringLiteral("预览") + suffix, [print] { print(true); });
+}
+
+void TFormBaseChild::addCloseAction(QToolBar *bar)
+{
+    bar->addSeparator();
+    addToolAction(bar, QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+}
+
+void TFormBaseChild::showMaximisedInArea()
+{
+    if (QMdiSubWindow *frame = subWindow())
+        frame->showMaximized();
+    else
+        showMaximized();
 }
 
 void TFormBaseChild::reportUncaught()

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QPointer>
 #include <QSize>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -15,6 +17,7 @@ class QEventLoop;
 class QFrame;
 class QMdiSubWindow;
 class QPushButton;
+class QToolBar;
 
 // The base of every child window.
 //
@@ -92,6 +95,25 @@ protected:
     virtual void activated();
     // Once, on first showing: ApplyToolbarLook, then StyleWindow, then the initial size.
     virtual void firstShown();
+
+    // ---- the tool bar of a window of lists ----
+    // "ToolBar1": text under 16-pixel icons, as every child window's tool bar. The window
+    // places it.
+    static QToolBar *makeToolBar();
+    // A button whose handler runs guarded.
+    QAction *addToolAction(QToolBar *bar, QStyle::StandardPixmap icon, const QString &caption,
+                           std::function<void()> run);
+    // "最前" "上条" "下条" "最后" on the data set `rows` gives at the click; nothing while it is
+    // closed (before the first query).
+    void addMoveActions(QToolBar *bar, std::function<DataSet *()> rows);
+    void addMoveActions(QToolBar *bar, DataSet *rows);
+    // "打印" and "预览" (with a suffix: "打印明细" "预览明细"): print(false) and print(true).
+    void addPrintActions(QToolBar *bar, std::function<void(bool preview)> print, const QString &suffix = {});
+    // A separator and "关闭".
+    void addCloseAction(QToolBar *bar);
+
+    // Fills the main window's area (a picker: the screen).
+    void showMaximisedInArea();
 
     // Runs a handler of a command or event; an error is shown in the error box instead
     // of leaving through the window system; a silent abort shows nothing.

@@ -10,7 +10,7 @@
 
 TFmXtrz::TFmXtrz(QWidget *parent)
     : TFormBaseChild(parent), m_operators(new DataSet(Database::shared(), this)),
-      m_logs(new DataSet(Database::shared(), this)), m_toolBar(new QToolBar), m_grid(new DataGrid)
+      m_logs(new DataSet(Database::shared(), this)), m_toolBar(makeToolBar()), m_grid(new DataGrid)
 {
     setWindowTitle(QStringLiteral("系统日志"));
     setInitialSize({650, 460});
@@ -42,19 +42,11 @@ void TFmXtrz::defineFields()
 
 void TFmXtrz::buildToolBar()
 {
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const auto add = [this](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        m_toolBar->addAction(style()->standardIcon(icon), caption, this, run);
-    };
-    add(QStyle::SP_BrowserReload, QStringLiteral("刷新"), [this] { refresh(); });
-    add(QStyle::SP_TrashIcon, QStringLiteral("清空"), [this] { clearLog(); });
+    addToolAction(m_toolBar, QStyle::SP_BrowserReload, QStringLiteral("刷新"), [this] { refresh(); });
+    addToolAction(m_toolBar, QStyle::SP_TrashIcon, QStringLiteral("清空"), [this] { clearLog(); });
     m_toolBar->addSeparator();
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), [this] { m_logs->first(); });
-    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), [this] { m_logs->prior(); });
-    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), [this] { m_logs->next(); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), [this] { m_logs->last(); });
-    m_toolBar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addMoveActions(m_toolBar, m_logs);
+    addCloseAction(m_toolBar);
 }
 
 void TFmXtrz::refresh()

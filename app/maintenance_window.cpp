@@ -166,12 +166,8 @@ TFormMaintenance::Enabling TFormMaintenance::enablingOf(Command c)
     }
 }
 
-TFormMaintenance::TFormMaintenance(QWidget *parent) : TFormBaseChild(parent), m_toolBar(new QToolBar(this))
+TFormMaintenance::TFormMaintenance(QWidget *parent) : TFormBaseChild(parent), m_toolBar(makeToolBar())
 {
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setMovable(false);
     clientLayout()->addWidget(m_toolBar);
     setCommands(standardCommands());
 }

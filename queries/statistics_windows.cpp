@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "grid_printer.h"
 #include "money.h"
+#include "statistics_pieces.h"
 #include "statistics_queries.h"
 
 #include <QButtonGroup>
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -25,9 +25,9 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+using namespace StatisticsSupport;
 
+namespace {
 // Sums as the general number format shows them.
 QString general(double value) { return QString::number(value, 'g', 15); }
 
@@ -90,7 +90,7 @@ QSplitter *above(QWidget *top, QWidget *bottom)
 
 TStatisticsWindow::TStatisticsWindow(const QString &objectName, const QString &caption, const QString &runCaption,
                                      QWidget *parent)
-    : TFormBaseChild(parent), m_toolBar(new QToolBar), m_run(new QPushButton(runCaption))
+    : TFormBaseChild(parent), m_toolBar(makeToolBar()), m_run(new QPushButton(runCaption))
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -102,21 +102,10 @@ TStatisticsWindow::TStatisticsWindow(const QString &objectName, const QString &c
 
 void TStatisticsWindow::buildToolBar()
 {
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    const auto add = [this](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        m_toolBar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
-    };
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), [this] { move(&DataSet::first); });
-    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), [this] { move(&DataSet::prior); });
-    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), [this] { move(&DataSet::next); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), [this] { move(&DataSet::last); });
+    addMoveActions(m_toolBar, [this]() -> DataSet * { return m_main ? m_main->dataSet() : nullptr; });
     m_toolBar->addSeparator();
-    add(QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { printMain(false); });
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览"), [this] { printMain(true); });
-    m_toolBar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addPrintActions(m_toolBar, [this](bool preview) { printMain(preview); });
+    addCloseAction(m_toolBar);
 }
 
 QAction *TStatisticsWindow::addTool(const QString &caption, std::function<void()> handler)
@@ -129,47 +118,16 @@ QAction *TStatisticsWindow::addTool(const QString &caption, std::function<void()
     return action;
 }
 
-void TStatisticsWindow::setMainGrid(DataGrid *grid, DataSet *rows, const QList<GridColumn> &columns)
+void TStatisticsWindow::setMainGrid(DataGrid *grid)
 {
-    grid->setDataSet(rows);
-    grid->setColumns(columns);
     m_main = grid;
     m_mainPrinter = new GridPrinter(grid, this);
     m_mainPrinter->setHeaderCenterText(windowTitle());
 }
 
-QDateEdit *TStatisticsWindow::dateEdit(const QString &name, const QDate &date)
-{
-    auto *edit = new QDateEdit(date);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(DateFormat);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-DataGrid *TStatisticsWindow::makeGrid(const QString &name, DataSet *rows, const QList<GridColumn> &columns)
-{
-    auto *grid = new DataGrid;
-    grid->setObjectName(name);
-    grid->setReadOnly(true);
-    if (rows) {
-        grid->setDataSet(rows);
-        grid->setColumns(columns);
-    }
-    return grid;
-}
-
-void TStatisticsWindow::move(void (DataSet::*step)())
-{
-    DataSet *rows = m_main ? m_main->dataSet() : nullptr;
-    if (rows && rows->isActive())
-        (rows->*step)();
-}
-
 void TStatisticsWindow::printMain(bool preview)
 {
-    m_mainPrinter->setTextAboveGrid(mainPrintText());
-    preview ? m_mainPrinter->preview() : m_mainPrinter->print();
+    printGrid(m_mainPrinter, mainPrintText(), preview);
 }
 
 // ---- 运费统计 ------------------------------------------------------------------------------
@@ -184,8 +142,8 @@ const QString NoOwner = QStringLiteral("NoOwner");
 
 Tfmyftj::Tfmyftj(QWidget *parent)
     : TStatisticsWindow(QStringLiteral("fmyftj"), QStringLiteral("运费统计"), QStringLiteral("统计"), parent),
-      m_from(dateEdit(QStringLiteral("DateTimePicker1"), QDate::currentDate().addDays(-30))),
-      m_to(dateEdit(QStringLiteral("DateTimePicker2"), QDate::currentDate())), m_days(new MemTable(this)),
+      m_from(datePicker(QStringLiteral("DateTimePicker1"), QDate::currentDate().addDays(-30))),
+      m_to(datePicker(QStringLiteral("DateTimePicker2"), QDate::currentDate())), m_days(new MemTable(this)),
       m_detailRows(new DataSet(Database::shared(), this)), m_chart(new StatisticsChart), m_summary(new QLabel)
 {
     m_detailRows->setReadOnly(true);
@@ -195,12 +153,12 @@ Tfmyftj::Tfmyftj(QWidget *parent)
     m_summary->setObjectName(QStringLiteral("Label3"));
     clientLayout()->addWidget(m_summary);
 
-    m_detail = makeGrid(QStringLiteral("DBGridEh2"), m_detailRows,
-                        {GridColumn("FHD", QStringLiteral("发货单")), GridColumn("TYD", QStringLiteral("托运单")),
-                         GridColumn("SimpleCustomer", QStringLiteral("托运人简称")), GridColumn("GoodsName", QStringLiteral("物品")),
-                         GridColumn("Amount", QStringLiteral("数量")),
-                         GridColumn("TotalCharge", QStringLiteral("合计费用")).withFormat(QStringLiteral("0.00")),
-                         GridColumn("BalanceType", QStringLiteral("结算方式")), GridColumn("OwnName", QStringLiteral("运费归属"))});
+    m_detail = readOnlyGrid(m_detailRows,
+                            {GridColumn("FHD", QStringLiteral("发货单")), GridColumn("TYD", QStringLiteral("托运单")),
+                             GridColumn("SimpleCustomer", QStringLiteral("托运人简称")), GridColumn("GoodsName", QStringLiteral("物品")),
+                             GridColumn("Amount", QStringLiteral("数量")), money("TotalCharge", QStringLiteral("合计费用")),
+                             GridColumn("BalanceType", QStringLiteral("结算方式")), GridColumn("OwnName", QStringLiteral("运费归属"))},
+                            QStringLiteral("DBGridEh2"));
     m_chart->setObjectName(QStringLiteral("Chart"));
     m_chart->setMinimumWidth(260);
     clientLayout()->addWidget(above(beside(mainGrid(), m_chart, {560, 340}), m_detail), 1);
@@ -225,10 +183,7 @@ Tfmyftj::Tfmyftj(QWidget *parent)
 void Tfmyftj::firstShown()
 {
     TStatisticsWindow::firstShown();
-    if (QMdiSubWindow *frame = subWindow())
-        frame->showMaximized();
-    else
-        showMaximized();
+    showMaximisedInArea();
 }
 
 // One column per freight owner as the owners stand when the window opens.
@@ -249,7 +204,7 @@ void Tfmyftj::buildDays()
     columns << GridColumn(NoOwner, QStringLiteral("货到付款|无归属")).withVisible(false);
     m_days->open();
     m_days->afterScroll = [this](DataSet &) { openDetail(); };
-    setMainGrid(makeGrid(QStringLiteral("DBGridEh1"), nullptr, {}), m_days, columns);
+    setMainGrid(readOnlyGrid(m_days, columns, QStringLiteral("DBGridEh1")));
 }
 
 void Tfmyftj::run()
@@ -363,8 +318,8 @@ QString Tfmyftj::detailPrintText() const
 
 Tfmmlrtj::Tfmmlrtj(QWidget *parent)
     : TStatisticsWindow(QStringLiteral("fmmlrtj"), QStringLiteral("毛利润统计"), QStringLiteral("统计"), parent),
-      m_from(dateEdit(QStringLiteral("DateTimePicker1"), QDate::currentDate().addDays(-30))),
-      m_to(dateEdit(QStringLiteral("DateTimePicker2"), QDate::currentDate())),
+      m_from(datePicker(QStringLiteral("DateTimePicker1"), QDate::currentDate().addDays(-30))),
+      m_to(datePicker(QStringLiteral("DateTimePicker2"), QDate::currentDate())),
       m_daysData(new DataSet(Database::shared(), this)), m_detailRows(new DataSet(Database::shared(), this)),
       m_summary(new QLabel)
 {
@@ -375,13 +330,15 @@ Tfmmlrtj::Tfmmlrtj(QWidget *parent)
     m_summary->setObjectName(QStringLiteral("Label3"));
     clientLayout()->addWidget(m_summary);
     const auto money = [](const char *field, const QString &title) { return GridColumn(QString::fromLatin1(field), title); };
-    setMainGrid(makeGrid(QStringLiteral("DBGridEh1"), nullptr, {}), m_daysData,
-                {GridColumn("date", QStringLiteral("日期")), money("hjyf", QStringLiteral("合计运费")),
-                 money("qcyf", QStringLiteral("全程运费")), money("mlr", QStringLiteral("毛利润"))});
-    m_detail = makeGrid(QStringLiteral("DBGridEh2"), m_detailRows,
-                        {GridColumn("BillCode", QStringLiteral("发货单")), GridColumn("VehicleCode", QStringLiteral("车牌号")),
-                         GridColumn("DriverName", QStringLiteral("司机")), money("ShipChargeTotal", QStringLiteral("合计运费")),
-                         money("ShipChargeDriver", QStringLiteral("全程运费")), money("ProfitCoarse", QStringLiteral("毛利润"))});
+    setMainGrid(readOnlyGrid(m_daysData,
+                             {GridColumn("date", QStringLiteral("日期")), money("hjyf", QStringLiteral("合计运费")),
+                              money("qcyf", QStringLiteral("全程运费")), money("mlr", QStringLiteral("毛利润"))},
+                             QStringLiteral("DBGridEh1")));
+    m_detail = readOnlyGrid(m_detailRows,
+                            {GridColumn("BillCode", QStringLiteral("发货单")), GridColumn("VehicleCode", QStringLiteral("车牌号")),
+                             GridColumn("DriverName", QStringLiteral("司机")), money("ShipChargeTotal", QStringLiteral("合计运费")),
+                             money("ShipChargeDriver", QStringLiteral("全程运费")), money("ProfitCoarse", QStringLiteral("毛利润"))},
+                            QStringLiteral("DBGridEh2"));
     clientLayout()->addWidget(above(mainGrid(), m_detail), 1);
     mainPrinter()->setMargins(QMarginsF(1.0, 1.5, 1.0, 1.5));
     m_daysData->afterScroll = [this](DataSet &) { openDetail(); };
@@ -447,7 +404,7 @@ Tfmydaydbfx::Tfmydaydbfx(QWidget *parent)
         return QVariant(sum);
     });
     m_consignors->open();
-    setMainGrid(makeGrid(QStringLiteral("DBGridEh1"), nullptr, {}), m_consignors, columns(false));
+    setMainGrid(readOnlyGrid(m_consignors, columns(false), QStringLiteral("DBGridEh1")));
     m_chart->setObjectName(QStringLiteral("Chart"));
     m_chart->setMinimumWidth(260);
     clientLayout()->addWidget(beside(mainGrid(), m_chart, {1100, 330}), 1);
@@ -516,8 +473,8 @@ QString Tfmydaydbfx::mainPrintText() const { return QStringLiteral("   年份：
 
 TFm_linequery::TFm_linequery(QWidget *parent)
     : TStatisticsWindow(QStringLiteral("Fm_linequery"), QStringLiteral("专线统计"), QStringLiteral("查询"), parent),
-      m_from(dateEdit(QStringLiteral("DateTimePicker1"), ServerNow().date())),
-      m_to(dateEdit(QStringLiteral("DateTimePicker2"), ServerNow().date())), m_line(new QComboBox),
+      m_from(datePicker(QStringLiteral("DateTimePicker1"), ServerNow().date())),
+      m_to(datePicker(QStringLiteral("DateTimePicker2"), ServerNow().date())), m_line(new QComboBox),
       m_rows(new DataSet(Database::shared(), this))
 {
     m_rows->setObjectName(QStringLiteral("ADOQuery"));
@@ -533,12 +490,13 @@ TFm_linequery::TFm_linequery(QWidget *parent)
     const auto column = [](const char *field, const char *title) {
         return GridColumn(QString::fromLatin1(field), QString::fromUtf8(title));
     };
-    setMainGrid(makeGrid(QStringLiteral("DBGrid1"), nullptr, {}), m_rows,
-                {column("BillCode", "托运单号"), column("SimpleDrawMan", "收货人"), column("DrawAddress", "收货地址"),
-                 column("SimpleCustomer", "托运人"), column("GoodsName", "货名"), column("Amount", "件数"),
-                 column("TotalCharge", "合计运费"), column("BalanceType", "结算方式"),
-                 column("consigndate", "发货日期").withFormat(DateFormat), column("vehiclecode", "车牌号"),
-                 column("mobile", "司机手机"), column("office", "办事处")});
+    setMainGrid(readOnlyGrid(m_rows,
+                             {column("BillCode", "托运单号"), column("SimpleDrawMan", "收货人"), column("DrawAddress", "收货地址"),
+                              column("SimpleCustomer", "托运人"), column("GoodsName", "货名"), column("Amount", "件数"),
+                              column("TotalCharge", "合计运费"), column("BalanceType", "结算方式"),
+                              column("consigndate", "发货日期").withFormat(DateFormat), column("vehiclecode", "车牌号"),
+                              column("mobile", "司机手机"), column("office", "办事处")},
+                             QStringLiteral("DBGrid1")));
     clientLayout()->addWidget(mainGrid(), 1);
     mainPrinter()->setHeaderCenterText(QStringLiteral("接单统计表"));
     mainPrinter()->setMargins(QMarginsF(1.0, 2.0, 1.0, 2.0));

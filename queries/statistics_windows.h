@@ -34,16 +34,13 @@ public:
 protected:
     TStatisticsWindow(const QString &objectName, const QString &caption, const QString &runCaption, QWidget *parent);
     // The tool bar's moves and prints act on `grid`; call once the grid exists.
-    void setMainGrid(DataGrid *grid, DataSet *rows, const QList<GridColumn> &columns);
+    void setMainGrid(DataGrid *grid);
     QAction *addTool(const QString &caption, std::function<void()> handler);
     // The text above the printed main grid, set just before printing.
     virtual QString mainPrintText() const = 0;
-    static QDateEdit *dateEdit(const QString &name, const QDate &date);
-    static DataGrid *makeGrid(const QString &name, DataSet *rows, const QList<GridColumn> &columns);
 
 private:
     void buildToolBar();
-    void move(void (DataSet::*step)());
     void printMain(bool preview);
 
     QToolBar *m_toolBar;

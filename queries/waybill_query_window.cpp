@@ -8,6 +8,7 @@
 #include "grid_export.h"
 #include "grid_printer.h"
 #include "prompt_service.h"
+#include "statistics_pieces.h"
 #include "statistics_queries.h"
 
 #include <QComboBox>
@@ -20,9 +21,9 @@
 #include <QStyle>
 #include <QToolBar>
 
-namespace {
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+using StatisticsSupport::DateFormat;
 
+namespace {
 QList<GridColumn> waybillColumns()
 {
     const auto centred = [](const char *field, const char *title, int width) {
@@ -51,10 +52,12 @@ QList<GridColumn> waybillColumns()
 } // namespace
 
 TFmYdcx::TFmYdcx(QWidget *parent)
-    : TFormBaseChild(parent), m_rows(new DataSet(Database::shared(), this)), m_toolBar(new QToolBar),
-      m_from(new QDateEdit), m_to(new QDateEdit), m_consignor(new QLineEdit), m_consignee(new QLineEdit),
+    : TFormBaseChild(parent), m_rows(new DataSet(Database::shared(), this)), m_toolBar(makeToolBar()),
+      m_from(StatisticsSupport::datePicker(QStringLiteral("DateTimePicker1"), 30)),
+      m_to(StatisticsSupport::datePicker(QStringLiteral("DateTimePicker2"), 0)), m_consignor(new QLineEdit), m_consignee(new QLineEdit),
       m_goods(new QLineEdit), m_address(new QLineEdit), m_settlement(new QComboBox),
-      m_query(new QPushButton(QStringLiteral("查询"))), m_grid(new DataGrid)
+      m_query(new QPushButton(QStringLiteral("查询"))),
+      m_grid(StatisticsSupport::readOnlyGrid(m_rows, waybillColumns(), QStringLiteral("DBGridEh1")))
 {
     setObjectName(QStringLiteral("FmYdcx"));
     setWindowTitle(QStringLiteral("运单查询"));
@@ -64,10 +67,6 @@ TFmYdcx::TFmYdcx(QWidget *parent)
     clientLayout()->addWidget(m_toolBar);
     clientLayout()->addWidget(buildConditions());
 
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setDataSet(m_rows);
-    m_grid->setColumns(waybillColumns());
-    m_grid->setReadOnly(true);
     clientLayout()->addWidget(m_grid, 1);
 
     m_printer = new GridPrinter(m_grid, this);
@@ -79,37 +78,17 @@ TFmYdcx::TFmYdcx(QWidget *parent)
 
 void TFmYdcx::buildToolBar()
 {
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    const auto add = [this](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        m_toolBar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
-    };
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), [this] { move(&DataSet::first); });
-    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), [this] { move(&DataSet::prior); });
-    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), [this] { move(&DataSet::next); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), [this] { move(&DataSet::last); });
+    addMoveActions(m_toolBar, m_rows);
     m_toolBar->addSeparator();
-    add(QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { m_printer->print(); });
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览"), [this] { m_printer->preview(); });
-    add(QStyle::SP_DialogSaveButton, QStringLiteral("导出"), [this] { exportRows(); });
-    m_toolBar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addPrintActions(m_toolBar, [this](bool preview) { preview ? m_printer->preview() : m_printer->print(); });
+    addToolAction(m_toolBar, QStyle::SP_DialogSaveButton, QStringLiteral("导出"), [this] { exportRows(); });
+    addCloseAction(m_toolBar);
 }
 
 QWidget *TFmYdcx::buildConditions()
 {
     auto *group = new QGroupBox(QStringLiteral("查询条件"));
     auto *grid = new QGridLayout(group);
-    const QDate today = QDate::currentDate();
-    m_from->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_to->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit *edit : {m_from, m_to}) {
-        edit->setDisplayFormat(DateFormat);
-        edit->setCalendarPopup(true);
-    }
-    m_from->setDate(today.addDays(-30));
-    m_to->setDate(today);
     m_consignor->setObjectName(QStringLiteral("Editkh"));
     m_consignee->setObjectName(QStringLiteral("Editshr"));
     m_goods->setObjectName(QStringLiteral("Edithm"));
@@ -146,12 +125,6 @@ QWidget *TFmYdcx::buildConditions()
     grid->setColumnStretch(8, 1);
     connect(m_query, &QPushButton::clicked, this, [this] { guarded([this] { runQuery(); }); });
     return group;
-}
-
-void TFmYdcx::move(void (DataSet::*step)())
-{
-    if (m_rows->isActive())
-        (m_rows->*step)();
 }
 
 void TFmYdcx::runQuery()

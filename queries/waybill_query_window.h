@@ -38,7 +38,6 @@ public:
 private:
     void buildToolBar();
     QWidget *buildConditions();
-    void move(void (DataSet::*step)());
     void pickConsignor();
     void pickConsignee();
 

@@ -25,22 +25,11 @@ using StatementHeadings::generalNumber;
 namespace Q = StatisticsQueries;
 
 namespace {
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString AllOwners = QStringLiteral("全部");
 
 // A currency value in general format: at most four decimals.
 QString currencyText(double value) { return generalNumber(std::round(value * 10000) / 10000); }
 
-QToolBar *toolBar()
-{
-    auto *bar = new QToolBar;
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(16, 16));
-    return bar;
-}
-
-GridColumn total(GridColumn column) { return column.withFooter(GridFooter::sum(QStringLiteral("0.00"))); }
 } // namespace
 
 // ---- 公司当前财务状况 ---------------------------------------------------------------------
@@ -69,14 +58,10 @@ Tfmgsdqcwzk::Tfmgsdqcwzk(QWidget *parent) : TFormBaseChild(parent), m_panel(new 
         m_grids << readOnlyGrid(data, columns[i], QStringLiteral("DBGrid%1").arg(i + 1));
     }
 
-    QToolBar *bar = toolBar();
-    const auto add = [this, bar](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        bar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
-    };
-    add(QStyle::SP_BrowserReload, QStringLiteral("统计"), [this] { count(); });
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("货到付款"), [this] { m_printer->preview(); });
-    bar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    QToolBar *bar = makeToolBar();
+    addToolAction(bar, QStyle::SP_BrowserReload, QStringLiteral("统计"), [this] { count(); });
+    addToolAction(bar, QStyle::SP_FileDialogInfoView, QStringLiteral("货到付款"), [this] { m_printer->preview(); });
+    addCloseAction(bar);
 
     m_panel->setObjectName(QStringLiteral("Panel1"));
     m_panel->setMinimumHeight(24);
@@ -134,32 +119,23 @@ Tfmgscwsztj::Tfmgscwsztj(QWidget *parent)
     m_items->setReadOnly(true);
     m_mainGrid = readOnlyGrid(m_main,
                               {text("IO", QStringLiteral("类型")).withFooter(GridFooter::label(QStringLiteral("合计"))),
-                               text("IOType", QStringLiteral("分类")), total(money("F_IO", QStringLiteral("费用")))},
+                               text("IOType", QStringLiteral("分类")), summed(money("F_IO", QStringLiteral("费用")))},
                               QStringLiteral("DBGridmain"));
     m_itemGrid = readOnlyGrid(
         m_items,
         {text("OwnName", QStringLiteral("公司机构")).withFooter(GridFooter::label(QStringLiteral("合计"))),
-         day("FinanceDate", QStringLiteral("发生日期")), total(money("FinanceIn", QStringLiteral("收入"))),
-         total(money("FinanceOut", QStringLiteral("支出"))), text("ConsignBillCode", QStringLiteral("发货单号")),
+         day("FinanceDate", QStringLiteral("发生日期")), summed(money("FinanceIn", QStringLiteral("收入"))),
+         summed(money("FinanceOut", QStringLiteral("支出"))), text("ConsignBillCode", QStringLiteral("发货单号")),
          text("SubmitBillCode", QStringLiteral("托运单号")), text("Operator", QStringLiteral("经办人")),
          text("Remark", QStringLiteral("说明"))},
         QStringLiteral("DBGridex"));
 
-    QToolBar *bar = toolBar();
-    const auto add = [this, bar](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        bar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
-    };
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), [this] { m_main->first(); });
-    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), [this] { m_main->prior(); });
-    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), [this] { m_main->next(); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), [this] { m_main->last(); });
+    QToolBar *bar = makeToolBar();
+    addMoveActions(bar, m_main);
     bar->addSeparator();
-    add(QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { printCategories(false); });
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览"), [this] { printCategories(true); });
-    add(QStyle::SP_DialogApplyButton, QStringLiteral("打印明细"), [this] { printItems(false); });
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览明细"), [this] { printItems(true); });
-    bar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addPrintActions(bar, [this](bool preview) { printCategories(preview); });
+    addPrintActions(bar, [this](bool preview) { printItems(preview); }, QStringLiteral("明细"));
+    addCloseAction(bar);
 
     m_owner->setObjectName(QStringLiteral("ComboBox1"));
     m_owner->setEditable(true);
@@ -270,10 +246,10 @@ void Tfmgscwsztj::printCategories(bool preview)
 {
     if (!countedShown())
         return;
-    m_mainPrinter->setTextAboveGrid(rangeText() + QStringLiteral("      机构：") + m_counted->ownerText + u'\n' +
-                                    QStringList{m_income->text(), m_expense->text(), m_result->text()}.join(
-                                        QStringLiteral("     ")));
-    preview ? m_mainPrinter->preview() : m_mainPrinter->print();
+    printGrid(m_mainPrinter,
+              rangeText() + QStringLiteral("      机构：") + m_counted->ownerText + u'\n' +
+                  QStringList{m_income->text(), m_expense->text(), m_result->text()}.join(QStringLiteral("     ")),
+              preview);
 }
 
 void Tfmgscwsztj::printItems(bool preview)
@@ -283,7 +259,6 @@ void Tfmgscwsztj::printItems(bool preview)
     const QString io = m_main->isEmpty() ? QString() : m_main->value(QStringLiteral("IO")).toString();
     const QString type = m_main->isEmpty() ? QString() : m_main->value(QStringLiteral("IOType")).toString();
     m_itemPrinter->setHeaderLeftText(type + u'(' + io + QStringLiteral(")明细清单"));
-    m_itemPrinter->setTextAboveGrid(rangeText() + QStringLiteral("      类型：") + io + QStringLiteral("        机构：") +
-                                    m_counted->ownerText);
-    preview ? m_itemPrinter->preview() : m_itemPrinter->print();
+    printGrid(m_itemPrinter, rangeText() + QStringLiteral("      类型：") + io + QStringLiteral("        机构：") + m_counted->ownerText,
+              preview);
 }

@@ -14,16 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
 using namespace StatisticsSupport;
 using StatementHeadings::generalNumber;
-
-namespace {
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-}
 
 Tfmwtjhktj::Tfmwtjhktj(QWidget *parent)
     : TFormBaseChild(parent), m_consignor(new QLineEdit), m_pick(new QToolButton),
@@ -48,21 +43,11 @@ Tfmwtjhktj::Tfmwtjhktj(QWidget *parent)
          day("GoodsValueCompanydate", QStringLiteral("公司支付货款|支付日期"))},
         QStringLiteral("DBGrid1"));
 
-    auto *bar = new QToolBar;
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(16, 16));
-    const auto add = [this, bar](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        bar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
-    };
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), [this] { m_rows->first(); });
-    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), [this] { m_rows->prior(); });
-    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), [this] { m_rows->next(); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), [this] { m_rows->last(); });
+    QToolBar *bar = makeToolBar();
+    addMoveActions(bar, m_rows);
     bar->addSeparator();
-    add(QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { print(false); });
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览"), [this] { print(true); });
-    bar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addPrintActions(bar, [this](bool preview) { print(preview); });
+    addCloseAction(bar);
 
     auto *group = new QGroupBox;
     auto *row = new QHBoxLayout(group);
@@ -135,8 +120,9 @@ void Tfmwtjhktj::print(bool preview)
         ShowInfo(countAgain(QStringLiteral("查询")));
         return;
     }
-    m_printer->setTextAboveGrid(QStringLiteral("  托运人编号:") + m_queried->consignor + QStringLiteral("        起始日期：") +
-                                m_queried->range.from.toString(DateFormat) + QStringLiteral("       终止日期：") +
-                                m_queried->range.to.toString(DateFormat) + u'\n' + m_totalsLine->text());
-    preview ? m_printer->preview() : m_printer->print();
+    printGrid(m_printer,
+              QStringLiteral("  托运人编号:") + m_queried->consignor + QStringLiteral("        起始日期：") +
+                  m_queried->range.from.toString(DateFormat) + QStringLiteral("       终止日期：") +
+                  m_queried->range.to.toString(DateFormat) + u'\n' + m_totalsLine->text(),
+              preview);
 }

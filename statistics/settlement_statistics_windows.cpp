@@ -11,10 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
 #include <QToolBar>
 
 using namespace StatisticsSupport;
@@ -22,7 +20,6 @@ namespace Q = StatisticsQueries;
 namespace H = StatementHeadings;
 
 namespace {
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 QString blanks(int count) { return QString(count, u' '); }
 
 // The figures before the range of a settlement detail heading: yf and sf of its statement.
@@ -40,7 +37,6 @@ double broughtForward(Database &db, const StatisticsQuery &query)
 }
 
 GridColumn withTotalLabel(GridColumn column) { return column.withFooter(GridFooter::label(QStringLiteral("合计:"))); }
-GridColumn summed(GridColumn column) { return column.withFooter(GridFooter::sum(QStringLiteral("0.00"))); }
 
 const GridPrinter::Options Stretched = GridPrinter::StretchRows;
 const GridPrinter::Options Fitted = GridPrinter::StretchRows | GridPrinter::FitToPageWidth;
@@ -75,39 +71,22 @@ TFormPartyStatistics::TFormPartyStatistics(const Definition &definition, QWidget
 void TFormPartyStatistics::firstShown()
 {
     TFormBaseChild::firstShown();
-    if (!m_definition.maximised)
-        return;
-    if (QMdiSubWindow *frame = subWindow())
-        frame->showMaximized();
-    else
-        showMaximized();
+    if (m_definition.maximised)
+        showMaximisedInArea();
 }
 
 QToolBar *TFormPartyStatistics::buildToolBar()
 {
-    auto *bar = new QToolBar;
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(16, 16));
-    const auto add = [this, bar](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        bar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
-    };
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), [this] { m_totals->first(); });
-    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), [this] { m_totals->prior(); });
-    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), [this] { m_totals->next(); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), [this] { m_totals->last(); });
+    QToolBar *bar = makeToolBar();
+    addMoveActions(bar, m_totals);
     bar->addSeparator();
     if (m_definition.totalsPrint.header.isEmpty()) {
-        add(QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { printDetail(false); });
-        add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览"), [this] { printDetail(true); });
+        addPrintActions(bar, [this](bool preview) { printDetail(preview); });
     } else {
-        add(QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { printTotals(false); });
-        add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览"), [this] { printTotals(true); });
-        add(QStyle::SP_DialogApplyButton, QStringLiteral("打印明细"), [this] { printDetail(false); });
-        add(QStyle::SP_FileDialogInfoView, QStringLiteral("预览明细"), [this] { printDetail(true); });
+        addPrintActions(bar, [this](bool preview) { printTotals(preview); });
+        addPrintActions(bar, [this](bool preview) { printDetail(preview); }, QStringLiteral("明细"));
     }
-    bar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addCloseAction(bar);
     return bar;
 }
 
@@ -194,8 +173,7 @@ void TFormPartyStatistics::printTotals(bool preview)
 {
     if (!m_totalsPrinter || !m_totals->isActive() || !countedRangeShown())
         return;
-    m_totalsPrinter->setTextAboveGrid(m_definition.totalsHeading(*m_counted, selectedParty()));
-    preview ? m_totalsPrinter->preview() : m_totalsPrinter->print();
+    printGrid(m_totalsPrinter, m_definition.totalsHeading(*m_counted, selectedParty()), preview);
 }
 
 void TFormPartyStatistics::printDetail(bool preview)

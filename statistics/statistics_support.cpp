@@ -1,35 +1,13 @@
 #include "statistics_support.h"
 
 #include "busy_dialog.h"
-#include "data_grid.h"
 #include "dataset.h"
-
-#include <QDateEdit>
 
 namespace StatisticsSupport {
 
 QString countAgain(const QString &button)
 {
     return QStringLiteral("查询条件已更改，请先按“%1”重新统计！").arg(button);
-}
-
-QDateEdit *datePicker(const QString &objectName, int daysBeforeToday)
-{
-    auto *edit = new QDateEdit(QDate::currentDate().addDays(-daysBeforeToday));
-    edit->setObjectName(objectName);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-DataGrid *readOnlyGrid(DataSet *data, const QList<GridColumn> &columns, const QString &objectName)
-{
-    auto *grid = new DataGrid;
-    grid->setObjectName(objectName);
-    grid->setDataSet(data);
-    grid->setColumns(columns);
-    grid->setReadOnly(true);
-    return grid;
 }
 
 bool reopen(DataSet *data, const StatisticsQuery &query)
@@ -44,16 +22,6 @@ double sumOf(DataSet *data, const QString &field)
     for (qsizetype i = 0; i < data->rowCount(); ++i)
         sum += data->storeValue(data->storeRowAt(i), field).toDouble();
     return sum;
-}
-
-GridColumn text(const QString &field, const QString &title) { return GridColumn(field, title); }
-GridColumn money(const QString &field, const QString &title)
-{
-    return GridColumn(field, title).withFormat(QStringLiteral("0.00"));
-}
-GridColumn day(const QString &field, const QString &title)
-{
-    return GridColumn(field, title).withFormat(QStringLiteral("yyyy-MM-dd"));
 }
 
 GridPrinter *gridPrinter(DataGrid *grid, const PrintLayout &layout, QObject *parent)

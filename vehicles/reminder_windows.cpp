@@ -4,6 +4,7 @@
 #include "data_grid.h"
 #include "dataset.h"
 #include "grid_printer.h"
+#include "statistics_pieces.h"
 
 #include <QStyle>
 #include <QTabWidget>
@@ -19,7 +20,7 @@ TReminderWindow::LastSort &lastSortOf(TDMVehicle::Reminder kind)
 
 TReminderWindow::TReminderWindow(TDMVehicle::Reminder kind, const QString &caption, const QList<GridColumn> &columns,
                                  QWidget *parent)
-    : TFormBaseChild(parent), m_kind(kind), m_toolBar(new QToolBar), m_tabs(new QTabWidget)
+    : TFormBaseChild(parent), m_kind(kind), m_toolBar(makeToolBar()), m_tabs(new QTabWidget)
 {
     setWindowTitle(caption);
     TDMVehicle &module = DMVehicle();
@@ -37,11 +38,7 @@ TReminderWindow::TReminderWindow(TDMVehicle::Reminder kind, const QString &capti
 
 DataGrid *TReminderWindow::makeGrid(DataSet *reminders, const QList<GridColumn> &columns, const QString &name)
 {
-    auto *grid = new DataGrid;
-    grid->setObjectName(name);
-    grid->setDataSet(reminders);
-    grid->setColumns(columns);
-    grid->setReadOnly(true);
+    DataGrid *grid = StatisticsSupport::readOnlyGrid(reminders, columns, name);
     grid->setTitleSort(false);
     connect(grid, &DataGrid::titleClicked, this,
             [this, grid](int column) { guarded([=, this] { sortByTitle(grid, column); }); });
@@ -53,32 +50,15 @@ DataGrid *TReminderWindow::makeGrid(DataSet *reminders, const QList<GridColumn> 
 
 void TReminderWindow::buildToolBar()
 {
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    const auto add = [this](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        m_toolBar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
-    };
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("最前"), [this] { move(&DataSet::first); });
-    add(QStyle::SP_MediaSeekBackward, QStringLiteral("上条"), [this] { move(&DataSet::prior); });
-    add(QStyle::SP_MediaSeekForward, QStringLiteral("下条"), [this] { move(&DataSet::next); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("最后"), [this] { move(&DataSet::last); });
+    addMoveActions(m_toolBar, [this] { return shownGrid()->dataSet(); });
     m_toolBar->addSeparator();
-    add(QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { printerOf(shownGrid())->print(); });
-    m_toolBar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addToolAction(m_toolBar, QStyle::SP_DialogApplyButton, QStringLiteral("打印"), [this] { printerOf(shownGrid())->print(); });
+    addCloseAction(m_toolBar);
 }
 
 DataGrid *TReminderWindow::shownGrid() const { return m_grids[m_tabs->currentIndex() == 1 ? 1 : 0]; }
 
 GridPrinter *TReminderWindow::printerOf(const DataGrid *grid) const { return m_printers[grid == m_grids[1] ? 1 : 0]; }
-
-void TReminderWindow::move(void (DataSet::*step)())
-{
-    DataSet *reminders = shownGrid()->dataSet();
-    if (reminders && reminders->isActive())
-        (reminders->*step)();
-}
 
 void TReminderWindow::sortByTitle(DataGrid *grid, int column)
 {

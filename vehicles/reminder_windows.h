@@ -40,7 +40,6 @@ protected:
 private:
     DataGrid *makeGrid(DataSet *reminders, const QList<GridColumn> &columns, const QString &name);
     void buildToolBar();
-    void move(void (DataSet::*step)());
 
     TDMVehicle::Reminder m_kind;
     QToolBar *m_toolBar;

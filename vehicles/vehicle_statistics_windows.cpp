@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "grid_printer.h"
 #include "statistics_chart.h"
+#include "statistics_pieces.h"
 #include "vehicle_data_module.h"
 
 #include <QDateEdit>
@@ -17,25 +18,9 @@
 #include <QToolBar>
 #include <algorithm>
 
+using namespace StatisticsSupport;
+
 namespace {
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-
-GridColumn money(const QString &field, const QString &title, bool summed = false)
-{
-    GridColumn column(field, title);
-    column.withFormat(QStringLiteral("0.00"));
-    if (summed)
-        column.withFooter(GridFooter::sum(QStringLiteral("0.00")));
-    return column;
-}
-
-GridColumn day(const QString &field, const QString &title)
-{
-    return GridColumn(field, title).withFormat(DateFormat);
-}
-
-GridColumn text(const QString &field, const QString &title) { return GridColumn(field, title); }
-
 // The first column of the all-records list carries the footer's "合计".
 QList<GridColumn> withTotalLabel(QList<GridColumn> columns, const QString &label = QStringLiteral("合计"))
 {
@@ -63,7 +48,8 @@ QList<VehicleTotalBar> chartBars(const QList<VehicleTotalBar> &totals, int shown
 }
 
 TFormVehicleStatistics::TFormVehicleStatistics(const Definition &definition, QWidget *parent)
-    : TFormBaseChild(parent), m_definition(definition), m_toolBar(new QToolBar), m_from(new QDateEdit), m_to(new QDateEdit),
+    : TFormBaseChild(parent), m_definition(definition), m_toolBar(makeToolBar()),
+      m_from(datePicker(QStringLiteral("DTP1"), 30)), m_to(datePicker(QStringLiteral("DTP2"), 0)),
       m_count(new QPushButton(QStringLiteral("统计"))), m_totalsData(new DataSet(DMVehicle().database(), this)),
       m_detailData(new DataSet(DMVehicle().database(), this)), m_allData(new DataSet(DMVehicle().database(), this)),
       m_chartView(new StatisticsChart)
@@ -80,9 +66,9 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Definition &definition, QWi
     QList<GridColumn> totals{text(QStringLiteral("vehiclecode"), QStringLiteral("车牌号"))};
     for (const Amount &amount : definition.amounts)
         totals << money(amount.alias, amount.title);
-    m_totals = makeGrid(m_totalsData, totals, QStringLiteral("DBGrid1"));
-    m_detail = makeGrid(m_detailData, definition.detailColumns, QStringLiteral("DBGrid2"));
-    m_all = makeGrid(m_allData, definition.allColumns, QStringLiteral("DBGrid3"));
+    m_totals = readOnlyGrid(m_totalsData, totals, QStringLiteral("DBGrid1"));
+    m_detail = readOnlyGrid(m_detailData, definition.detailColumns, QStringLiteral("DBGrid2"));
+    m_all = readOnlyGrid(m_allData, definition.allColumns, QStringLiteral("DBGrid3"));
 
     m_chartView->setObjectName(QStringLiteral("Chart"));
     m_chartView->setMinimumWidth(260);
@@ -114,34 +100,21 @@ TFormVehicleStatistics::TFormVehicleStatistics(const Definition &definition, QWi
 
 void TFormVehicleStatistics::buildToolBar()
 {
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(16, 16));
-    const auto add = [this](QStyle::StandardPixmap icon, const QString &caption, auto run) {
-        m_toolBar->addAction(style()->standardIcon(icon), caption, this, [this, run] { guarded(run); });
+    const auto add = [this](QStyle::StandardPixmap icon, const QString &caption, std::function<void()> run) {
+        addToolAction(m_toolBar, icon, caption, std::move(run));
     };
     add(QStyle::SP_FileDialogInfoView, QStringLiteral("汇总预览"), [this] { printTotals(true); });
     add(QStyle::SP_DialogApplyButton, QStringLiteral("汇总打印"), [this] { printTotals(false); });
     m_toolBar->addSeparator();
     add(QStyle::SP_FileDialogInfoView, QStringLiteral("全部预览"), [this] { printAll(true); });
     add(QStyle::SP_DialogApplyButton, QStringLiteral("全部打印"), [this] { printAll(false); });
-    m_toolBar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+    addCloseAction(m_toolBar);
 }
 
 QWidget *TFormVehicleStatistics::buildConditions()
 {
     auto *group = new QGroupBox(QStringLiteral("条件"));
     auto *row = new QHBoxLayout(group);
-    const QDate today = QDate::currentDate();
-    m_from->setObjectName(QStringLiteral("DTP1"));
-    m_to->setObjectName(QStringLiteral("DTP2"));
-    for (QDateEdit *edit : {m_from, m_to}) {
-        edit->setDisplayFormat(DateFormat);
-        edit->setCalendarPopup(true);
-    }
-    m_from->setDate(today.addDays(-30));
-    m_to->setDate(today);
     m_count->setObjectName(QStringLiteral("BtnCount"));
     row->addWidget(new QLabel(m_definition.dateLabel));
     row->addWidget(m_from);
@@ -152,16 +125,6 @@ QWidget *TFormVehicleStatistics::buildConditions()
     row->addStretch(1);
     connect(m_count, &QPushButton::clicked, this, [this] { guarded([this] { count(); }); });
     return group;
-}
-
-DataGrid *TFormVehicleStatistics::makeGrid(DataSet *data, const QList<GridColumn> &columns, const QString &name)
-{
-    auto *grid = new DataGrid;
-    grid->setObjectName(name);
-    grid->setDataSet(data);
-    grid->setColumns(columns);
-    grid->setReadOnly(true);
-    return grid;
 }
 
 // Without a range every record counts, as on opening.
@@ -241,14 +204,12 @@ QString TFormVehicleStatistics::rangeLine() const
 
 void TFormVehicleStatistics::printTotals(bool preview)
 {
-    m_totalsPrinter->setTextAboveGrid(rangeLine());
-    preview ? m_totalsPrinter->preview() : m_totalsPrinter->print();
+    printGrid(m_totalsPrinter, rangeLine(), preview);
 }
 
 void TFormVehicleStatistics::printAll(bool preview)
 {
-    m_allPrinter->setTextAboveGrid(rangeLine());
-    preview ? m_allPrinter->preview() : m_allPrinter->print();
+    printGrid(m_allPrinter, rangeLine(), preview);
 }
 
 // ---- the five windows ------------------------------------------------------------------
@@ -262,7 +223,7 @@ TFm_nstj::TFm_nstj(QWidget *parent)
             money("AuditCharge", QStringLiteral("年审费用")), text("AuditMan", QStringLiteral("负责人"))},
            withTotalLabel({text("Vehiclecode", QStringLiteral("车牌号")), text("drivername", QStringLiteral("司机")),
                            day("AuditDate", QStringLiteral("年审日期")), day("EndDate", QStringLiteral("有效日期")),
-                           money("AuditCharge", QStringLiteral("年审费用"), true),
+                           summed(money("AuditCharge", QStringLiteral("年审费用"))),
                            text("AuditMan", QStringLiteral("负责人"))}),
            true},
           parent)
@@ -279,7 +240,7 @@ TFm_tbtj::TFm_tbtj(QWidget *parent)
             text("Operator", QStringLiteral("经办人"))},
            withTotalLabel({text("VehicleCode", QStringLiteral("车牌号")), text("drivername", QStringLiteral("司机")),
                            text("InsureName", QStringLiteral("险种")),
-                           money("InsureCharge", QStringLiteral("投保费用"), true),
+                           summed(money("InsureCharge", QStringLiteral("投保费用"))),
                            day("BeginDate", QStringLiteral("投保日期")), day("EndDate", QStringLiteral("结束日期")),
                            text("Operator", QStringLiteral("经办人"))}),
            true},
@@ -301,8 +262,8 @@ TFm_sgtj::TFm_sgtj(QWidget *parent)
            withTotalLabel({text("VehicleCode", QStringLiteral("车牌号")), text("Driver", QStringLiteral("司机")),
                            day("AccidentDate", QStringLiteral("事故日期")), text("Address", QStringLiteral("事故地点")),
                            text("Principal", QStringLiteral("主负责人")), text("PeaceBreaker", QStringLiteral("肇事者")),
-                           money("AccidentCharge", QStringLiteral("事故费用"), true),
-                           money("InsureCharge", QStringLiteral("保险赔偿费用"), true),
+                           summed(money("AccidentCharge", QStringLiteral("事故费用"))),
+                           summed(money("InsureCharge", QStringLiteral("保险赔偿费用"))),
                            text("DisposeMan", QStringLiteral("处理人")), text("DisposeOrgan", QStringLiteral("处理机构")),
                            text("DisposeResult", QStringLiteral("处理结果"))}),
            false, true},
@@ -321,7 +282,7 @@ TFm_wxtj::TFm_wxtj(QWidget *parent)
            withTotalLabel({text("VehicleCode", QStringLiteral("车牌号")), text("Driver", QStringLiteral("司机")),
                            day("MaintainDate", QStringLiteral("维修日期")),
                            text("MaintainOrgan", QStringLiteral("承修公司")),
-                           money("MaintainCharge", QStringLiteral("维修费用"), true),
+                           summed(money("MaintainCharge", QStringLiteral("维修费用"))),
                            text("Accessory", QStringLiteral("更换零件")), text("Operator", QStringLiteral("经办人"))}),
            false},
           parent)

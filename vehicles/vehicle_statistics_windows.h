@@ -81,7 +81,6 @@ protected:
 private:
     void buildToolBar();
     QWidget *buildConditions();
-    DataGrid *makeGrid(DataSet *data, const QList<GridColumn> &columns, const QString &name);
     void open(bool inRange);
     void updateChart();
     void printTotals(bool preview);

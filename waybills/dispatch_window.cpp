@@ -388,10 +388,7 @@ void TFmFhgl::setTransfer(int transfer)
 void TFmFhgl::firstShown()
 {
     TFormMaintenance::firstShown();
-    if (QMdiSubWindow *frame = subWindow())
-        frame->showMaximized();
-    else
-        showMaximized();
+    showMaximisedInArea();
 }
 
 void TFmFhgl::activated()

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+#include <stdexcept>
 #include "test_main.h"
 
 #include <QtTest>
@@ -59,6 +60,50 @@ protected:
 
 class OtherProbe : public TFormBaseChild
 {
+};
+
+// A window of lists with the shared tool bar: moves over `rows`, prints recorded.
+class ListProbe : public TFormBaseChild
+{
+public:
+    ListProbe()
+    {
+        rows.addField(QStringLiteral("No"), FieldType::Integer);
+        bar = makeToolBar();
+        addMoveActions(bar, &rows);
+        bar->addSeparator();
+        addPrintActions(bar, [this](bool preview) {
+            prints << preview;
+            if (failPrint)
+                throw std::runtime_error("打印机未就绪");
+        });
+        addPrintActions(bar, [this](bool preview) { detailPrints << preview; }, QStringLiteral("明细"));
+        addCloseAction(bar);
+        clientLayout()->addWidget(bar);
+    }
+
+    QAction *action(const QString &caption) const
+    {
+        for (QAction *a : bar->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+    void fill(int count)
+    {
+        rows.open();
+        for (int no = 1; no <= count; ++no) {
+            rows.append();
+            rows.setValue(QStringLiteral("No"), no);
+            rows.post();
+        }
+    }
+
+    MemTable rows;
+    QToolBar *bar;
+    QList<bool> prints;
+    QList<bool> detailPrints;
+    bool failPrint = false;
 };
 } // namespace
 
@@ -258,6 +303,80 @@ private slots:
         ChildWindowHost::settle();
         QVERIFY(window);
         QCOMPARE(window->queries, 0);
+    }
+
+    void listToolBarHasTheLookOfEveryChildWindow()
+    {
+        auto *window = OpenChildWindow<ListProbe>();
+        QStringList captions;
+        for (QAction *a : window->bar->actions())
+            captions << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        QCOMPARE(captions.join(u' '), QStringLiteral("最前 上条 下条 最后 | 打印 预览 打印明细 预览明细 | 关闭"));
+        QCOMPARE(window->bar->objectName(), QStringLiteral("ToolBar1"));
+        QCOMPARE(window->bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QCOMPARE(window->bar->iconSize(), QSize(16, 16));
+        for (QAction *a : window->bar->actions())
+            QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->text()));
+    }
+
+    void moveActionsStepThroughTheRows_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("startNo");
+        QTest::addColumn<int>("endNo");
+        QTest::newRow("first") << QStringLiteral("最前") << 3 << 1;
+        QTest::newRow("prior") << QStringLiteral("上条") << 3 << 2;
+        QTest::newRow("prior at the top") << QStringLiteral("上条") << 1 << 1;
+        QTest::newRow("next") << QStringLiteral("下条") << 2 << 3;
+        QTest::newRow("next at the bottom") << QStringLiteral("下条") << 4 << 4;
+        QTest::newRow("last") << QStringLiteral("最后") << 2 << 4;
+    }
+
+    void moveActionsStepThroughTheRows()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, startNo);
+        QFETCH(int, endNo);
+        auto *window = OpenChildWindow<ListProbe>();
+        window->fill(4);
+        QVERIFY(window->rows.locate(QStringLiteral("No"), startNo));
+        window->action(caption)->trigger();
+        QCOMPARE(window->rows.value(QStringLiteral("No")).toInt(), endNo);
+    }
+
+    // Before the first query the list's data set is closed: the moves do nothing.
+    void moveActionsWaitForTheFirstQuery()
+    {
+        auto *window = OpenChildWindow<ListProbe>();
+        for (const char *caption : {"最前", "上条", "下条", "最后"})
+            window->action(QString::fromUtf8(caption))->trigger();
+        QVERIFY(!window->rows.isActive());
+        QVERIFY(m_prompts->shown.isEmpty());
+    }
+
+    void printActionsTellPreviewAndShowTheirErrors()
+    {
+        auto *window = OpenChildWindow<ListProbe>();
+        for (const char *caption : {"打印", "预览", "预览明细", "打印明细"})
+            window->action(QString::fromUtf8(caption))->trigger();
+        QCOMPARE(window->prints, (QList<bool>{false, true}));
+        QCOMPARE(window->detailPrints, (QList<bool>{true, false}));
+
+        window->failPrint = true;
+        window->action(QStringLiteral("打印"))->trigger();
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown.first().kind, QStringLiteral("error"));
+        QCOMPARE(m_prompts->shown.first().text, QStringLiteral("打印机未就绪"));
+        m_prompts->clear();
+    }
+
+    void closeActionClosesTheWindow()
+    {
+        QPointer<ListProbe> window = OpenChildWindow<ListProbe>();
+        window->action(QStringLiteral("关闭"))->trigger();
+        ChildWindowHost::settle();
+        QVERIFY(window.isNull());
+        QVERIFY(m_host->area()->subWindowList().isEmpty());
     }
 };
 
