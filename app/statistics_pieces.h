@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database.h"
 #include "grid_column.h"
 
 #include <QDate>
@@ -10,6 +11,16 @@ class DataGrid;
 class DataSet;
 class GridPrinter;
 class QDateEdit;
+
+// One statement of a statistics or query window with its bound values, built without a
+// window so that the benchmark and the tests run exactly what the windows run. Date ranges
+// are half-open on the raw column (from the first day's midnight to the midnight after the
+// last), so that an index serves them and the whole last day counts.
+struct StatisticsQuery
+{
+    QString sql;
+    SqlParams params;
+};
 
 // What the windows of statistics, queries and vehicle statistics build alike.
 namespace StatisticsSupport {

@@ -1,6 +1,6 @@
 #include "statistics_bench.h"
 
-#include "../statistics/statistics_queries.h"
+#include "../statistics/account_statistics_queries.h"
 
 namespace StatisticsBench {
 

@@ -1,17 +1,9 @@
 #pragma once
 
-#include "database.h"
+#include "statistics_pieces.h"
 
 #include <QDate>
 #include <QString>
-
-// A statement of a query window with its bound values, built without a window so that the
-// benchmark and the tests run exactly what the windows run.
-struct StatisticsQuery
-{
-    QString sql;
-    SqlParams params;
-};
 
 namespace StatisticsQueries {
 

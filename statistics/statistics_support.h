@@ -3,7 +3,7 @@
 #include "data_grid.h"
 #include "grid_printer.h"
 #include "statistics_pieces.h"
-#include "statistics_queries.h"
+#include "account_statistics_queries.h"
 
 #include <QDate>
 #include <QMarginsF>

@@ -1,4 +1,4 @@
-#include "statistics_queries.h"
+#include "account_statistics_queries.h"
 
 #include "sql_dialect.h"
 

@@ -1,21 +1,11 @@
 #pragma once
 
-#include "database.h"
+#include "statistics_pieces.h"
 
 #include <QDate>
 #include <QString>
 
 class SqlDialect;
-
-// One statistics statement with its bound values, runnable without a window (the
-// benchmark runs them as they are). Date ranges are half-open on the raw column: from the
-// first day's midnight to the midnight after the last day, so that an index serves them and
-// the whole last day counts.
-struct StatisticsQuery
-{
-    QString sql;
-    SqlParams params;
-};
 
 namespace StatisticsQueries {
 // The driver number of the outsourced carriers' entries, which are no driver's.
