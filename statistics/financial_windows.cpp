@@ -94,12 +94,14 @@ void Tfmgsdqcwzk::count()
                                          Q::unsettledCashOnDelivery()};
     const QStringList summed{QStringLiteral("ye"), QStringLiteral("NowBalance"), QStringLiteral("TotalChargeDriver"),
                              QStringLiteral("qk")};
-    QList<double> sums;
-    for (qsizetype i = 0; i < queries.size(); ++i) {
+    for (qsizetype i = 0; i < queries.size(); ++i)
         if (!reopen(m_lists[i], queries[i]))
-            return;
-        sums << sumOf(m_lists[i], summed[i]);
-    }
+            break;
+    // Summed from what the lists show, so that a count cancelled halfway leaves the panel
+    // agreeing with the lists it already refreshed.
+    QList<double> sums;
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        sums << (m_lists[i]->isActive() ? sumOf(m_lists[i], summed[i]) : 0.0);
     m_panel->setText(QStringLiteral("  公司总资金:") + currencyText(sums[0]) + QStringLiteral("     应收客户总额:") +
                      currencyText(sums[1]) + QStringLiteral("     应付司机总额:") + currencyText(sums[2]) +
                      QStringLiteral("     货到付款待结费用:") + currencyText(sums[3]));

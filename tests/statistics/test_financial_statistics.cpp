@@ -1,7 +1,10 @@
+#include "busy_dialog.h"
 #include "communion.h"
 #include "company_ledger.h"
 #include "financial_windows.h"
+#include "dataset.h"
 #include "grid_printer.h"
+#include "ledger_entry_windows.h"
 #include "money.h"
 #include "statistics_fixture.h"
 #include "window_catalogue.h"
@@ -12,6 +15,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include "test_main.h"
 
@@ -28,17 +33,20 @@ private:
     StatisticsFixture f;
     qint64 m_office = 0;
 
-    // A daily entry as the clerk enters it, confirmed through its command.
-    void dailyEntry(qint64 owner, const QString &ownerName, const QString &io, const QString &type, double amount,
-                    int dayOffset)
+    // A daily entry as the clerk types it into 日常收支's data set, confirmed through its command.
+    void dailyEntry(qint64 owner, const QString &io, const QString &type, double amount, int dayOffset)
     {
-        const qint64 id = f.db->insertReturningId(
-            "insert into finace_dayIO (OwnID, OwnName, IO, IOType, FinanceDate, Finance, AffirmOK) "
-            "values (:owner, :name, :io, :type, :date, :amount, 0)",
-            {{"owner", owner}, {"name", ownerName}, {"io", io}, {"type", type}, {"date", f.at(dayOffset, 0, 0)},
-             {"amount", amount}},
-            "DayIOID");
-        QVERIFY(CompanyLedger::confirmDailyEntry(*f.db, id, QStringLiteral("张三")));
+        DataSet *entries = dailyEntriesDataSet(f.db, this);
+        const auto drop = qScopeGuard([entries] { delete entries; });
+        entries->open();
+        entries->append();
+        entries->setValue("FinanceDate", f.at(dayOffset, 0, 0));
+        entries->setValue("OwnID", owner);
+        entries->setValue("IO", io);
+        entries->setValue("IOType", type);
+        entries->setValue("Finance", amount);
+        QVERIFY(entries->post());
+        QVERIFY(CompanyLedger::confirmDailyEntry(*f.db, entries->value("DayIOID").toLongLong(), QStringLiteral("张三")));
     }
 
 private slots:
@@ -83,6 +91,45 @@ private slots:
                  QStringLiteral("  公司总资金:150     应收客户总额:350     应付司机总额:700     货到付款待结费用:300"));
     }
 
+    // A count cancelled while the consignors are locked by another workstation keeps the
+    // owners' list it already refreshed, and the panel sums what the lists show.
+    void positionCancelledHalfway()
+    {
+        if (f.db->kind() != SqlDialect::Kind::PostgreSQL)
+            QSKIP("needs a lock on one table while the others stay readable");
+        const qint64 k1 = f.consignor("K1", QStringLiteral("华丰"));
+        const qint64 d1 = f.driver("D1", QStringLiteral("王师傅"));
+        auto *w = OpenChildWindow<Tfmgsdqcwzk>();
+        QVERIFY(w);
+        w->count();
+        const QStringList consignorsBefore = rows(w->list(1), {"CustomerNo", "NowBalance"});
+        f.confirm(f.shipment(d1, f.at(0), 800, 30,
+                             {f.waybill(k1, f.at(0), QStringLiteral("已付"), 100),
+                              f.waybill(k1, f.at(0), QStringLiteral("未付"), 500)}));
+
+        Database other;
+        other.open(f.test.settings());
+        other.execute("BEGIN");
+        other.execute("LOCK TABLE Info_Customer IN ACCESS EXCLUSIVE MODE");
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, [&canceller] {
+            if (auto *box = qobject_cast<BusyDialog *>(QApplication::activeModalWidget())) {
+                canceller.stop();
+                QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
+            }
+        });
+        canceller.start(50);
+        w->count();
+        other.execute("ROLLBACK");
+        QVERIFY(!canceller.isActive());
+
+        QCOMPARE(rows(w->list(0), {"OwnName", "ye"}), QStringList{"总公司|70.00"});
+        QCOMPARE(rows(w->list(1), {"CustomerNo", "NowBalance"}), consignorsBefore);
+        QCOMPARE(w->totalsPanel()->text(),
+                 QStringLiteral("  公司总资金:70     应收客户总额:0     应付司机总额:0     货到付款待结费用:0"));
+        QVERIFY2(f.prompts->shown.isEmpty(), qPrintable(f.prompts->texts().join(u'|')));
+    }
+
     // Items on the first and on the last day count, the day before and the day after not;
     // an owner narrows categories, items and totals alike, and may hold a quote.
     void ledgerByCategory_data()
@@ -102,13 +149,12 @@ private slots:
         QFETCH(QString, owner);
         QFETCH(QStringList, categories);
         QFETCH(QStringList, totals);
-        const QString head = QStringLiteral("总公司"), office = QStringLiteral("城东'办事处");
         const QString in = QStringLiteral("收"), out = QStringLiteral("支");
-        dailyEntry(f.headOffice, head, in, QStringLiteral("其他收入"), 200, -30);
-        dailyEntry(f.headOffice, head, out, QStringLiteral("办公费"), 50, 0);
-        dailyEntry(m_office, office, in, QStringLiteral("其他收入"), 70, -10);
-        dailyEntry(f.headOffice, head, out, QStringLiteral("办公费"), 30, 1);
-        dailyEntry(m_office, office, in, QStringLiteral("其他收入"), 9, -31);
+        dailyEntry(f.headOffice, in, QStringLiteral("其他收入"), 200, -30);
+        dailyEntry(f.headOffice, out, QStringLiteral("办公费"), 50, 0);
+        dailyEntry(m_office, in, QStringLiteral("其他收入"), 70, -10);
+        dailyEntry(f.headOffice, out, QStringLiteral("办公费"), 30, 1);
+        dailyEntry(m_office, in, QStringLiteral("其他收入"), 9, -31);
 
         auto *w = OpenChildWindow<Tfmgscwsztj>();
         QVERIFY(w);
