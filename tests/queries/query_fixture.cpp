@@ -1,6 +1,7 @@
 #include "query_fixture.h"
 
 #include "business_entry.h"
+#include "data_grid.h"
 
 namespace {
 struct Waybill
@@ -55,6 +56,18 @@ void ship(Database &db, const char *code, const QDateTime &when, const QStringLi
 } // namespace
 
 namespace QueryFixture {
+
+QStringList rowTexts(const DataGrid *grid, const QStringList &fields)
+{
+    QStringList rows;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QStringList cells;
+        for (const QString &field : fields)
+            cells << grid->cellText(row, grid->columnIndex(field));
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
 
 QString awkwardAddress() { return QStringLiteral("武汉市江汉区\t建设路, \"东门\"\n二号"); }
 

@@ -2,7 +2,10 @@
 
 #include "database.h"
 
+class DataGrid;
+
 #include <QDateTime>
+#include <QStringList>
 #include <QString>
 
 // The business of a few days, entered as the office enters it: waybills registered through
@@ -24,6 +27,9 @@
 // W1's address holds a tab, a comma, quotes and a line break. Lines: 武汉办 is on A线,
 // 长沙办 on B线.
 namespace QueryFixture {
+
+// Every row of the grid as "cell|cell|…", the chosen fields only.
+QStringList rowTexts(const DataGrid *grid, const QStringList &fields);
 
 // The text of W1's address.
 QString awkwardAddress();

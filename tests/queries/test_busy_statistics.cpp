@@ -27,17 +27,7 @@
 namespace {
 QDate day(int m, int d) { return {2026, m, d}; }
 
-QStringList rowTexts(const DataGrid *grid, const QStringList &fields)
-{
-    QStringList rows;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        QStringList cells;
-        for (const QString &field : fields)
-            cells << grid->cellText(row, grid->columnIndex(field));
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
+using QueryFixture::rowTexts;
 
 // Keeps every other connection from reading the consigned bills until it goes.
 class ReadBlock

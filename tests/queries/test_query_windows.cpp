@@ -41,18 +41,7 @@ QStringList columnTexts(const DataGrid *grid, const QString &field)
     return texts;
 }
 
-// Every row of the grid as "cell|cell|…", the chosen fields only.
-QStringList rowTexts(const DataGrid *grid, const QStringList &fields)
-{
-    QStringList rows;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        QStringList cells;
-        for (const QString &field : fields)
-            cells << grid->cellText(row, grid->columnIndex(field));
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
+using QueryFixture::rowTexts;
 
 // The grid as an export must hold it: titles (lower level), then every cell.
 QList<QStringList> gridTable(const DataGrid *grid)
