@@ -1,20 +1,36 @@
-# Compiler cache and precompiled Qt headers: a from-scratch build spends most of its time
-# parsing Qt's headers, and a rebuild of unchanged files should cost nothing.
+# Compiler cache, one precompiled Qt header and a fast linker: a from-scratch build spends
+# most of its time parsing Qt's headers and linking debug information, and a rebuild of
+# unchanged files in a new clone should cost next to nothing.
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT FREIGHT_NO_CCACHE)
+  set(FREIGHT_CCACHE ON)
   # Paths relative to the checkout and no hashing of the build folder, so two clones (or
   # work trees) share cache entries; the sloppiness settings are what precompiled headers need.
   # ccache's default 5 GB holds little more than two builds of every configuration, so
   # a second clone evicted the first clone's objects before it could use them.
+  # The precompiled header is some 200 MB: hashing it for every source cost a second each,
+  # so ccache reads the checksum written beside it instead (see freight_pch_sum below).
+  # Qt's test module defines the test's source and build folders for finding test data,
+  # which no test does; left in the hash they would make every test source of one clone
+  # miss in the next.
   set(_ccache ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
       CCACHE_MAXSIZE=12G
       CCACHE_NOHASHDIR=1
+      CCACHE_PCH_EXTSUM=1
+      "CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_SOURCEDIR=* -DQT_TESTCASE_BUILDDIR=*"
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_ccache})
   message(STATUS "Compiler cache: ${CCACHE_PROGRAM}")
+endif()
+
+# lld links the test programs with their debug information five times faster than ld.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld FREIGHT_HAVE_LLD)
+if(FREIGHT_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 set(FREIGHT_PCH_HEADERS
@@ -26,21 +42,24 @@ set(FREIGHT_PCH_HEADERS
   <QtWidgets/QDialogButtonBox> <QtWidgets/QComboBox> <QtWidgets/QTableView>
   <functional> <memory> <vector>)
 
-# Every library and program of the project gets the same precompiled Qt headers; each target
-# builds its own because Qt's module defines differ between targets.
+# One precompiled header for the whole tree, built once by a target of its own (cmake/pch);
+# the Qt module defines that differ between targets do not occur in these headers.
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/pch ${CMAKE_BINARY_DIR}/pch)
+
 function(freight_precompile target)
-  if(CCACHE_PROGRAM AND NOT FREIGHT_NO_CCACHE)
+  if(FREIGHT_CCACHE)
     target_compile_options(${target} PRIVATE -fpch-preprocess)
+    add_dependencies(${target} freight_pch_sum)
   endif()
-  target_precompile_headers(${target} PRIVATE ${FREIGHT_PCH_HEADERS})
+  target_precompile_headers(${target} REUSE_FROM freight_pch)
 endfunction()
 
-# Applied to every target of the tree with enough sources to repay building the header once.
+# Applied to every target of the tree with enough sources to repay the header.
 function(freight_precompile_all dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE")
+    if((type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE") AND NOT t STREQUAL "freight_pch")
       get_target_property(sources ${t} SOURCES)
       list(FILTER sources INCLUDE REGEX "\\.cpp$")
       list(LENGTH sources n)

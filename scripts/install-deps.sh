@@ -10,7 +10,7 @@ PACKAGES=(
   libsodium-dev fonts-noto-cjk
   libsqlite3-dev libpq-dev postgresql sqlite3
   xvfb xauth poppler-utils
-  clang libclang-rt-dev ccache
+  clang libclang-rt-dev ccache lld
 )
 
 missing=()

@@ -1,0 +1,1 @@
+// Anchors the target that builds the precompiled header every other target reuses.
