@@ -42,8 +42,10 @@ set(FREIGHT_PCH_HEADERS
   <QtWidgets/QDialogButtonBox> <QtWidgets/QComboBox> <QtWidgets/QTableView>
   <functional> <memory> <vector>)
 
-# One precompiled header for the whole tree, built once by a target of its own (cmake/pch);
-# the Qt module defines that differ between targets do not occur in these headers.
+# One precompiled header for the whole tree, built once by a target of its own (cmake/pch).
+# GCC uses it only where every macro defined when it was built is defined too, so it is built
+# with the fewest Qt modules (Widgets and what that brings); further modules' defines do not
+# occur in its headers.
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/pch ${CMAKE_BINARY_DIR}/pch)
 
 function(freight_precompile target)

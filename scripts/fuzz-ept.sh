@@ -11,8 +11,9 @@ OUT=${FUZZ_OUT:-$ROOT/fuzz-out}
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$ROOT/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null
-# The same cache limit as the main build, whose objects must survive this one.
-CCACHE_MAXSIZE=12G cmake --build "$BUILD" -j2 --target ept_fuzz
+# The same cache limit as the main build, whose objects must survive this one; paths
+# relative to the checkout, so that a new clone finds the objects of the last one.
+CCACHE_MAXSIZE=12G CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 cmake --build "$BUILD" -j2 --target ept_fuzz
 mkdir -p "$OUT/corpus" "$OUT/crashes"
 cp -n "$ROOT"/fuzz/seeds/*.ept "$OUT/corpus/"
 
