@@ -7,6 +7,9 @@
 # STANDALONE gives the test an executable of its own named `name` (a main of its own, or a
 # test that moves installed files away for a while and needs its own folder).
 # freight_test_target(name var) sets var to the executable that holds the test.
+# freight_path_definitions(source NAME path ...) defines NAME as the quoted path for that one
+# source: an absolute path defined for a whole suite would make each of its sources compile
+# differently in every clone and miss the compiler cache.
 
 function(_freight_test_executable name standalone sources libs out)
   if(standalone)
@@ -36,6 +39,14 @@ function(_freight_test_command name standalone sources out)
     get_filename_component(stem ${first} NAME_WE)
     set(${out} ${target} ${stem} PARENT_SCOPE)
   endif()
+endfunction()
+
+function(freight_path_definitions source)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name path)
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS "${name}=\"${path}\"")
+  endwhile()
 endfunction()
 
 function(freight_test_target name out)

@@ -53,7 +53,7 @@ TFmFIOsort::TFmFIOsort(QWidget *parent) : TFormBaseChild(parent), m_tree(new QTr
 
 void TFmFIOsort::build()
 {
-    for (const QString io : {QStringLiteral("收"), QStringLiteral("支")}) {
+    for (const QString &io : {QStringLiteral("收"), QStringLiteral("支")}) {
         auto *side = new QTreeWidgetItem(m_tree, {io});
         for (const SqlRecord &row : Database::shared()->rows(
                  QStringLiteral("select ID, IOType from Finace_IOType where IO = :io order by ID"), {{"io", io}})) {

@@ -5,6 +5,5 @@ add_plain_test(money SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_money.cpp LIBS platf
 add_executable(posting_worker ${CMAKE_CURRENT_LIST_DIR}/posting_worker.cpp)
 target_link_libraries(posting_worker PRIVATE platform)
 freight_test_target(transactions target)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/test_transactions.cpp PROPERTIES COMPILE_DEFINITIONS
-  "POSTING_WORKER=\"$<TARGET_FILE:posting_worker>\"")
+freight_path_definitions(${CMAKE_CURRENT_LIST_DIR}/test_transactions.cpp POSTING_WORKER $<TARGET_FILE:posting_worker>)
 add_dependencies(${target} posting_worker)
