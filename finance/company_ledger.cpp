@@ -27,45 +27,88 @@ LedgerOwner owner(Database &db, const QVariant &id)
 
 } // namespace
 
+namespace {
+
+// The stored row as a confirmation reads it; a row that is gone is refused with `missing`.
+QVariantMap storedRow(Database &db, const QString &table, const QString &key, qint64 id, const QStringList &columns,
+                      const QString &missing)
+{
+    const QList<SqlRecord> found =
+        db.rows(QStringLiteral("select %1, %2 from %3 where %1 = :id").arg(key, columns.join(u','), table), {{"id", id}});
+    if (found.isEmpty())
+        throw refusal(missing);
+    QVariantMap row;
+    for (qsizetype i = 0; i <= columns.size(); ++i)
+        row.insert(i == 0 ? key : columns[i - 1], found.first().value(int(i)));
+    return row;
+}
+
+const QStringList DailyEntryColumns{"OwnID", "FinanceDate", "IO", "IOType", "Finance", "Remark"};
+const QStringList TransferColumns{"FromOwnID", "ToOwnID", "FinanceDate", "ChargeFlow"};
+
+} // namespace
+
+QStringList dailyEntryColumns() { return QStringList{"DayIOID"} + DailyEntryColumns; }
+QStringList transferColumns() { return QStringList{"FlowID"} + TransferColumns; }
+
+namespace {
+
+// The values a confirmation books, as read, so that a record changed since is refused.
+SqlParams readValues(const QVariantMap &row, const QStringList &columns)
+{
+    SqlParams values;
+    for (const QString &column : columns)
+        values.insert(column, row.value(column));
+    return values;
+}
+
+QDate financeDate(const QVariantMap &row)
+{
+    const QDate date = row.value("FinanceDate").toDateTime().date();
+    if (!date.isValid())
+        throw refusal(QStringLiteral("请输入资金发生日期！"));
+    return date;
+}
+
+} // namespace
+
 bool confirmDailyEntry(Database &db, qint64 dayIoId, const QString &operatorName)
 {
-    const QList<SqlRecord> found = db.rows("select * from finace_dayIO where DayIOID = :id", {{"id", dayIoId}});
-    if (found.isEmpty())
-        throw refusal(QStringLiteral("收支记录不存在，可能已被其他用户删除。"));
-    const SqlRecord &entry = found.first();
-    if (entry.value("AffirmOK").toInt() != 0)
-        return false;
+    return confirmDailyEntry(db,
+                             storedRow(db, "finace_dayIO", "DayIOID", dayIoId, DailyEntryColumns,
+                                       QStringLiteral("收支记录不存在，可能已被其他用户删除。")),
+                             operatorName);
+}
+
+bool confirmDailyEntry(Database &db, const QVariantMap &entry, const QString &operatorName)
+{
     const QString io = entry.value("IO").toString();
     if (io != Income && io != Expense)
         throw refusal(QStringLiteral("请选择收支分类！"));
     const double amount = Money::round(entry.value("Finance").toDouble());
     if (amount < 0)
         throw refusal(QStringLiteral("金额不能小于0！"));
+    const QDate date = financeDate(entry);
     Posting posting(db);
-    posting.claim("update finace_dayIO set AffirmOK = 1 where DayIOID = :id and AffirmOK = 0", {{"id", dayIoId}});
+    posting.claim({"finace_dayIO", "DayIOID", entry.value("DayIOID"), "AffirmOK", readValues(entry, DailyEntryColumns), {}});
     if (amount != 0) {
-        const QDate date = entry.value("FinanceDate").toDateTime().date();
-        Ledger::book(posting, {owner(db, entry.value("OwnID")), date, amount, io == Income,
+        const LedgerOwner own = owner(db, entry.value("OwnID"));
+        Ledger::book(posting, {own, date, amount, io == Income,
                                entry.value("IOType").toString(), {}, {}, operatorName, entry.value("Remark").toString()});
     }
-    try {
-        posting.run();
-    } catch (const DbError &e) {
-        if (e.kind() == DbError::Kind::Conflict)
-            return false;
-        throw;
-    }
-    return true;
+    return unlessDoneElsewhere([&] { posting.run(); });
 }
 
 bool confirmTransfer(Database &db, qint64 flowId, const QString &operatorName)
 {
-    const QList<SqlRecord> found = db.rows("select * from Finace_ChargeOwnFlow where FlowID = :id", {{"id", flowId}});
-    if (found.isEmpty())
-        throw refusal(QStringLiteral("转帐记录不存在，可能已被其他用户删除。"));
-    const SqlRecord &flow = found.first();
-    if (flow.value("AffirmOK").toInt() != 0)
-        return false;
+    return confirmTransfer(db,
+                           storedRow(db, "Finace_ChargeOwnFlow", "FlowID", flowId, TransferColumns,
+                                     QStringLiteral("转帐记录不存在，可能已被其他用户删除。")),
+                           operatorName);
+}
+
+bool confirmTransfer(Database &db, const QVariantMap &flow, const QString &operatorName)
+{
     if (flow.value("FromOwnID").isNull())
         throw refusal(QStringLiteral("请选择资金流出的机构！"));
     if (flow.value("ToOwnID").isNull())
@@ -75,23 +118,16 @@ bool confirmTransfer(Database &db, qint64 flowId, const QString &operatorName)
     const double amount = Money::round(flow.value("ChargeFlow").toDouble());
     if (!(amount > 0))
         throw refusal(QStringLiteral("资金发生额必须大于0！"));
+    const QDate date = financeDate(flow);
     const LedgerOwner from = owner(db, flow.value("FromOwnID"));
     const LedgerOwner to = owner(db, flow.value("ToOwnID"));
     if (from.name == Driver || to.name == Driver)
         throw refusal(QStringLiteral("司机不是公司机构，不能参与资金流转！"));
-    const QDate date = flow.value("FinanceDate").toDateTime().date();
     Posting posting(db);
-    posting.claim("update Finace_ChargeOwnFlow set AffirmOK = 1 where FlowID = :id and AffirmOK = 0", {{"id", flowId}});
+    posting.claim({"Finace_ChargeOwnFlow", "FlowID", flow.value("FlowID"), "AffirmOK", readValues(flow, TransferColumns), {}});
     Ledger::book(posting, {from, date, amount, false, Transfer, {}, {}, operatorName, from.name + Transfer});
     Ledger::book(posting, {to, date, amount, true, Transfer, {}, {}, operatorName, to.name + Transfer});
-    try {
-        posting.run();
-    } catch (const DbError &e) {
-        if (e.kind() == DbError::Kind::Conflict)
-            return false;
-        throw;
-    }
-    return true;
+    return unlessDoneElsewhere([&] { posting.run(); });
 }
 
 qint64 addCategory(Database &db, const QString &io, const QString &name)

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 // The company ledger's own commands: confirming a daily income or expense and a transfer
 // between ledger owners, the rules of the categories, and the ledger query. Confirmations
@@ -12,14 +13,22 @@
 // clerk; nothing is stored then.
 namespace CompanyLedger {
 
-// Confirms the daily entry with that DayIOID: marks it confirmed and books its amount as
-// the owner's income ("收") or expense ("支") in its category; an amount of 0 is confirmed
-// without a ledger row. Returns false when it was confirmed already.
+// Confirms the daily entry as read (its DayIOID, OwnID, FinanceDate, IO, IOType, Finance and
+// Remark): marks it confirmed and books its amount as the owner's income ("收") or expense
+// ("支") in its category; an amount of 0 is confirmed without a ledger row. Returns false
+// when another workstation confirmed it first; an entry changed since it was read is
+// refused (DbError::Kind::Conflict). The columns it reads, key first, are those of
+// dailyEntryColumns(); with only its key, the entry as stored now.
+QStringList dailyEntryColumns();
+bool confirmDailyEntry(Database &db, const QVariantMap &entry, const QString &operatorName);
 bool confirmDailyEntry(Database &db, qint64 dayIoId, const QString &operatorName);
 
-// Confirms the transfer with that FlowID: marks it confirmed and books "内部转帐" as the
-// paying owner's expense and the receiving owner's income. A transfer from an owner to
-// itself, from or to "司机", or of 0 or less, is refused. Returns false when it was confirmed already.
+// Confirms the transfer as read (FlowID, FromOwnID, ToOwnID, FinanceDate, ChargeFlow): marks
+// it confirmed and books "内部转帐" as the paying owner's expense and the receiving owner's
+// income. A transfer from an owner to itself, from or to "司机", of 0 or less, or without a
+// date, is refused. Returns and refuses as confirmDailyEntry; its columns are transferColumns().
+QStringList transferColumns();
+bool confirmTransfer(Database &db, const QVariantMap &flow, const QString &operatorName);
 bool confirmTransfer(Database &db, qint64 flowId, const QString &operatorName);
 
 // A new category under "收" or "支"; a name the same side has already is refused with

@@ -11,7 +11,6 @@ DbError refusal(const QString &message) { return DbError(message, DbError::Kind:
 
 bool payGoodsPayment(Database &db, const GoodsPayout &p)
 {
-    TransactionScope transaction(db);
     const QList<SqlRecord> found = db.rows(
         "select sb.BillCode, sb.GoodsValueHave, sb.GoodsValueAffirmOK, sb.GoodsValueCompanyOK, c.CustomerName "
         "from Work_SubmitBill sb left join Info_Customer c on c.CustomerID = sb.CustomerID where sb.SubmitBillID = :id",
@@ -19,10 +18,8 @@ bool payGoodsPayment(Database &db, const GoodsPayout &p)
     if (found.isEmpty())
         throw refusal(QStringLiteral("托运单不存在（ID %1），可能已被其他用户删除。").arg(p.submitBillId));
     const SqlRecord &waybill = found.first();
-    if (waybill.value("GoodsValueCompanyOK").toInt() == 1) {
-        transaction.commit();
+    if (waybill.value("GoodsValueCompanyOK").toInt() == 1)
         return false;
-    }
     const double amount = Money::round(waybill.value("GoodsValueHave").toDouble());
     if (amount == 0)
         throw refusal(QStringLiteral("还没有实结代结货款！"));
@@ -36,26 +33,13 @@ bool payGoodsPayment(Database &db, const GoodsPayout &p)
     if (!ownId.isValid())
         throw refusal(QStringLiteral("支付来源“%1”不存在，请从列表中选择！").arg(ownerName));
     const QString code = waybill.value("BillCode").toString();
-    // The update decides: of two workstations paying at once, the second waits for the
-    // first and then finds the waybill paid out. It matches the amount as read, so a
-    // collection corrected meanwhile is not paid at the old figure.
-    if (db.execute("update Work_SubmitBill set GoodsValueCompanyOK = 1, GoodsValueCompanydate = :today, "
-                   "PaymentOwnID = :own where SubmitBillID = :id and coalesce(GoodsValueCompanyOK, 0) = 0 and "
-                   "GoodsValueAffirmOK = 1 and " +
-                       db.dialect().roundedToCents("GoodsValueHave") + " = :amount",
-                   {{"today", db.serverNow().date()}, {"own", ownId}, {"id", p.submitBillId}, {"amount", amount}}) == 0) {
-        if (db.scalar("select GoodsValueCompanyOK from Work_SubmitBill where SubmitBillID = :id", {{"id", p.submitBillId}})
-                .toInt() == 1) {
-            transaction.commit();
-            return false;
-        }
-        throw DbError::conflict();
-    }
+    const QDate today = db.serverNow().date();
     Posting posting(db);
+    posting.claim({"Work_SubmitBill", "SubmitBillID", p.submitBillId, "GoodsValueCompanyOK",
+                   {{"GoodsValueHave", waybill.value("GoodsValueHave")}, {"GoodsValueAffirmOK", 1}},
+                   {{"GoodsValueCompanydate", today}, {"PaymentOwnID", ownId}}});
     Ledger::book(posting, {{ownId.toLongLong(), ownerName}, p.date, amount, false, LedgerCategory::GoodsPayment, {}, code,
                            p.operatorName,
                            QStringLiteral("支付客户%1的代结货款").arg(waybill.value("CustomerName").toString())});
-    posting.run();
-    transaction.commit();
-    return true;
+    return unlessDoneElsewhere([&] { posting.run(); });
 }

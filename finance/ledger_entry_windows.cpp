@@ -52,7 +52,7 @@ DataSet *dailyEntriesDataSet(Database *db, QObject *parent)
 TConfirmedEntriesWindow::TConfirmedEntriesWindow(DataSet *entries, const QString &table, const QString &key,
                                                  const QStringList &columns, const QString &question, Confirm confirm,
                                                  QWidget *parent)
-    : TFormMaintenance(parent), m_table(table), m_key(key), m_question(question), m_confirm(std::move(confirm))
+    : TFormMaintenance(parent), m_table(table), m_key(key), m_columns(columns), m_question(question), m_confirm(confirm)
 {
     setMainDataSet(entries);
     m_confirmAction = addCommand(QStringLiteral("确认"), QStringLiteral("ToolButton11"), [this] { confirmRecord(); },
@@ -106,8 +106,11 @@ void TConfirmedEntriesWindow::confirmRecord()
     if (PromptService::instance().question(this, m_question) != PromptService::Answer::Yes)
         return;
     const QVariant id = entries->value(m_key);
+    QVariantMap asRead{{m_key, id}};
+    for (const QString &column : std::as_const(m_columns))
+        asRead.insert(column, entries->value(column));
     try {
-        if (!m_confirm(*entries->database(), id.toLongLong(), session().CurrentOperatorName))
+        if (!m_confirm(*entries->database(), asRead, session().CurrentOperatorName))
             ShowInfo(QStringLiteral("该记录已由其他用户确认，未重复记账。"));
     } catch (const DbError &e) {
         ShowInfo(QStringLiteral("确认失败！\n") + e.message());

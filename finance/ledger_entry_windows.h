@@ -23,7 +23,8 @@ public:
     EntryForm *entryForm() const { return m_entry; }
 
 protected:
-    using Confirm = std::function<bool(Database &, qint64 id, const QString &operatorName)>;
+    // Confirms the entry as the window shows it: its key and entry columns by name.
+    using Confirm = bool (*)(Database &, const QVariantMap &asRead, const QString &operatorName);
     TConfirmedEntriesWindow(DataSet *entries, const QString &table, const QString &key, const QStringList &columns,
                             const QString &question, Confirm confirm, QWidget *parent);
     void updateCommands() override;
@@ -33,6 +34,7 @@ private:
 
     QString m_table;
     QString m_key;
+    QStringList m_columns;
     QString m_question;
     Confirm m_confirm;
     EntryForm *m_entry;

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "ledger_posting.h"
 #include "money.h"
+#include "party_accounts.h"
 #include "posting.h"
 
 namespace Settlement {
@@ -12,51 +13,6 @@ namespace {
 const QString AdjustmentRemark = QStringLiteral("应付调整");
 
 DbError refusal(const QString &message) { return DbError(message, DbError::Kind::InvalidValue); }
-
-// Where a party's record and balance live.
-struct PartyTable
-{
-    QString table;
-    QString key;
-    QString balance;
-    QString number;
-    QString name;
-    QString missing;
-};
-
-PartyTable tableOf(Party party)
-{
-    switch (party) {
-    case Party::Consignor:
-        return {"Info_Customer", "CustomerID", "NowBalance", "CustomerNo", "CustomerName",
-                QStringLiteral("托运人不存在，可能已被其他用户删除。")};
-    case Party::Driver:
-        return {"Info_Driver", "DriverID", "TotalChargeDriver", "DriverNO", "DriverName",
-                QStringLiteral("司机不存在，可能已被其他用户删除。")};
-    case Party::Carrier:
-        return {"Info_Mid_Client", "ID", "NowBalance", "Mid_Namecode", "Mid_C",
-                QStringLiteral("外包单位不存在，可能已被其他用户删除。")};
-    }
-    Q_UNREACHABLE();
-}
-
-struct PartyRecord
-{
-    PartyTable table;
-    qint64 id = 0;
-    QVariant number;
-    QString name;
-};
-
-PartyRecord partyRecord(Database &db, Party party, qint64 id)
-{
-    const PartyTable t = tableOf(party);
-    const QList<SqlRecord> found =
-        db.rows(QStringLiteral("select %1, %2 from %3 where %4 = :id").arg(t.number, t.name, t.table, t.key), {{"id", id}});
-    if (found.isEmpty())
-        throw refusal(t.missing);
-    return {t, id, found.first().value(0), found.first().value(1).toString()};
-}
 
 LedgerOwner sourceOwner(Database &db, qint64 ownerId)
 {
@@ -71,15 +27,7 @@ QVariant orNull(const QString &text) { return text.isEmpty() ? QVariant() : QVar
 
 } // namespace
 
-double balance(Database &db, Party party, qint64 partyId)
-{
-    const PartyTable t = tableOf(party);
-    const QList<SqlRecord> found = db.rows(
-        QStringLiteral("select coalesce(%1, 0) from %2 where %3 = :id").arg(t.balance, t.table, t.key), {{"id", partyId}});
-    if (found.isEmpty())
-        throw refusal(t.missing);
-    return Money::round(found.first().value(0).toDouble());
-}
+double balance(Database &db, Party party, qint64 partyId) { return Accounts::balance(db, party, partyId); }
 
 bool isOverpayment(Database &db, Party party, qint64 partyId, double amount)
 {
@@ -91,60 +39,36 @@ void pay(Database &db, const Payment &p)
     const double amount = Money::round(p.amount);
     if (!(amount > 0))
         throw refusal(QStringLiteral("付款金额必须大于0！"));
-    const PartyRecord party = partyRecord(db, p.party, p.partyId);
+    // Whatever may throw is read before the entry is built: an exception inside a braced
+    // initialisation is mishandled by some compilers.
+    Accounts::PartyRef party = Accounts::party(db, p.party, p.partyId);
     const QDate date = p.date.isValid() ? p.date : db.serverNow().date();
-    Posting posting(db);
-    LedgerItem item{{}, date, amount, false, {}, {}, {}, p.operatorName, {}};
+    Accounts::PartyEntry entry{std::move(party), date, std::nullopt, amount, p.remark, p.operatorName, {}};
+    const QString name = entry.party.name;
+    LedgerItem item{{}, entry.date, amount, false, {}, {}, {}, p.operatorName, {}};
     switch (p.party) {
     case Party::Consignor:
-        posting.write("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, ChargeMan, Operator, "
-                      "Remark, AffirmOK, ChargHas, ChargeDate) values (:id, :no, :name, :payer, :operator, :remark, 1, "
-                      ":amount, :date)",
-                      {{"id", party.id},
-                       {"no", party.number},
-                       {"name", party.name},
-                       {"payer", orNull(p.payer)},
-                       {"operator", p.operatorName},
-                       {"remark", orNull(p.remark)},
-                       {"amount", amount},
-                       {"date", date}});
+        entry.columns = {{"ChargeMan", orNull(p.payer)}};
         item.owner = Ledger::headOffice(db);
         item.income = true;
         item.category = LedgerCategory::Freight;
-        item.remark = party.name + QStringLiteral("客户交款");
+        item.remark = name + QStringLiteral("客户交款");
         break;
     case Party::Driver:
         item.owner = sourceOwner(db, p.sourceOwnerId);
-        posting.write("insert into Finace_ChargeDriver (DriverID, DriverNo, DriverName, FinanceDate, ChargeToDriver, "
-                      "FromChargeOwnID, Operator, Remark, AffirmOK) values (:id, :no, :name, :date, :amount, :source, "
-                      ":operator, :remark, 1)",
-                      {{"id", party.id},
-                       {"no", party.number},
-                       {"name", party.name},
-                       {"date", date},
-                       {"amount", amount},
-                       {"source", item.owner.id},
-                       {"operator", p.operatorName},
-                       {"remark", orNull(p.remark)}});
+        entry.columns = {{"FromChargeOwnID", item.owner.id}};
         item.category = LedgerCategory::DriverFreight;
-        item.remark = QStringLiteral("支付司机%1的运费结算").arg(party.name);
+        item.remark = QStringLiteral("支付司机%1的运费结算").arg(name);
         break;
     case Party::Carrier:
-        posting.write("insert into Finace_Mid_Client (Mid_ID, Mid_NameCode, Mid_C, Paid, Ndate, PayMan, AOK, Remark) "
-                      "values (:id, :no, :name, :amount, :date, :payer, 1, :remark)",
-                      {{"id", party.id},
-                       {"no", party.number},
-                       {"name", party.name},
-                       {"amount", amount},
-                       {"date", date},
-                       {"payer", orNull(p.payer)},
-                       {"remark", orNull(p.remark)}});
+        entry.columns = {{"PayMan", orNull(p.payer)}};
         item.owner = Ledger::headOffice(db);
         item.category = LedgerCategory::OutsourcedFreight;
-        item.remark = QStringLiteral("支付%1外包单位应付款").arg(party.name);
+        item.remark = QStringLiteral("支付%1外包单位应付款").arg(name);
         break;
     }
-    posting.addToBalance(party.table.table, party.table.balance, party.table.key, party.id, -amount);
+    Posting posting(db);
+    Accounts::book(posting, entry);
     Ledger::book(posting, item);
     posting.run();
 }
@@ -158,33 +82,14 @@ void adjust(Database &db, Party partyKind, qint64 partyId, const QString &amount
     const double amount = Money::round(*parsed);
     if (amount == 0)
         throw refusal(QStringLiteral("调整金额不能为0！"));
-    const PartyRecord party = partyRecord(db, partyKind, partyId);
-    const SqlParams values{{"id", party.id},
-                           {"no", party.number},
-                           {"name", party.name},
-                           {"amount", amount},
-                           {"date", db.serverNow().date()},
-                           {"operator", operatorName},
-                           {"remark", AdjustmentRemark}};
+    Accounts::PartyRef party = Accounts::party(db, partyKind, partyId);
+    const QDate today = db.serverNow().date();
+    Accounts::PartyEntry entry{std::move(party), today, amount, std::nullopt, AdjustmentRemark, operatorName, {}};
+    // A carrier's entries keep no operator; the adjustment names him as the payer.
+    if (partyKind == Party::Carrier)
+        entry.columns = {{"PayMan", operatorName}};
     Posting posting(db);
-    switch (partyKind) {
-    case Party::Consignor:
-        posting.write("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, ChargeDue, ChargeDate, "
-                      "Operator, AffirmOK, Remark) values (:id, :no, :name, :amount, :date, :operator, 1, :remark)",
-                      values);
-        break;
-    case Party::Driver:
-        posting.write("insert into Finace_ChargeDriver (DriverID, DriverNo, DriverName, FinanceDate, ShipChargeDriver, "
-                      "Remark, Operator, AffirmOK) values (:id, :no, :name, :date, :amount, :remark, :operator, 1)",
-                      values);
-        break;
-    case Party::Carrier:
-        posting.write("insert into Finace_Mid_Client (Mid_ID, Mid_NameCode, Mid_C, WillPay, Ndate, PayMan, AOK, Remark) "
-                      "values (:id, :no, :name, :amount, :date, :operator, 1, :remark)",
-                      values);
-        break;
-    }
-    posting.addToBalance(party.table.table, party.table.balance, party.table.key, party.id, amount);
+    Accounts::book(posting, entry);
     posting.run();
 }
 

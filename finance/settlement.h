@@ -1,9 +1,9 @@
 #pragma once
 
+#include "party_accounts.h"
+
 #include <QDate>
 #include <QString>
-
-class Database;
 
 // Payments to and from the parties with an account (consignor, driver, outsourced carrier)
 // and adjustments of what is owed. Each command is one posting: the account entry, the
@@ -12,7 +12,7 @@ class Database;
 // the clerk, and nothing is stored then.
 namespace Settlement {
 
-enum class Party { Consignor, Driver, Carrier };
+using Party = Accounts::Party;
 
 struct Payment
 {

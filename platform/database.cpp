@@ -355,7 +355,8 @@ QString userMessage(const DbError &error, const Database *db)
     case DbError::Kind::ForeignKeyViolation: return QStringLiteral("该记录已被使用");
     case DbError::Kind::InvalidValue: return error.message();
     case DbError::Kind::Busy: return QStringLiteral("另一个工作站正在保存数据，请稍后再试。");
-    case DbError::Kind::Conflict: return error.message();
+    case DbError::Kind::Conflict:
+    case DbError::Kind::DoneElsewhere: return error.message();
     case DbError::Kind::TransactionFailed:
         qCWarning(lcDatabase) << error.message();
         return QStringLiteral("操作没有完成，所做的修改都已撤销。");

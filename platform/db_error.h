@@ -11,11 +11,12 @@ public:
     // Busy: another connection held a lock longer than this connection waits for one.
     // InvalidValue: a value the field or the database cannot take; the message is for the user.
     // Conflict: the row was changed or deleted by another workstation since it was read.
+    // DoneElsewhere: another workstation did the command first (the record's flag is set).
     // TransactionFailed: a statement of the open transaction failed; it can only roll back.
     // Cancelled: the server stopped the statement because the program asked it to.
     enum class Kind {
         Other, UniqueViolation, ForeignKeyViolation, NotNullViolation, Connection, Usage, Busy, InvalidValue,
-        Conflict, TransactionFailed, Cancelled
+        Conflict, DoneElsewhere, TransactionFailed, Cancelled
     };
 
     explicit DbError(const QString &message, Kind kind = Kind::Other, const QString &constraint = {},
@@ -30,6 +31,11 @@ public:
     static DbError conflict()
     {
         return DbError(QStringLiteral("该记录已被其他用户修改，请刷新后重试"), Kind::Conflict);
+    }
+
+    static DbError doneElsewhere()
+    {
+        return DbError(QStringLiteral("该记录已由其他用户确认，未重复记账。"), Kind::DoneElsewhere);
     }
 
     QString message() const { return m_message; }

@@ -55,23 +55,10 @@ void confirm(Database &db, VehicleRecord record, const QVariantMap &asRead, cons
 {
     const Kind &kind = kindOf(record);
     const Table &table = kind.table;
-    // The flag is set only on the record as read: still open, its amounts unchanged. Another
-    // workstation that confirmed or changed it first leaves nothing to claim.
-    QString claim = QStringLiteral("update %1 set %2 = 1 where %3 = :id and coalesce(%2, 0) = 0")
-                        .arg(table.name, table.flag, table.key);
-    SqlParams claimed{{QStringLiteral("id"), asRead.value(table.key)}};
-    for (qsizetype i = 0; i < kind.ledger.size(); ++i) {
-        const QString column = QString::fromLatin1(kind.ledger[i].amount);
-        const QVariant amount = asRead.value(column);
-        if (amount.isNull()) {
-            claim += QStringLiteral(" and %1 is null").arg(column);
-        } else {
-            claim += QStringLiteral(" and %1 = :amount%2").arg(column).arg(i);
-            claimed.insert(QStringLiteral("amount%1").arg(i), amount.toDouble());
-        }
-    }
+    SqlParams read = asRead;
+    read.remove(table.key);
     Posting posting(db);
-    posting.claim(claim, claimed);
+    posting.claim({table.name, table.key, asRead.value(table.key), table.flag, read, {}});
     const LedgerOwner headOffice = Ledger::headOffice(db);
     for (const LedgerEntry &entry : kind.ledger) {
         const double amount = Money::round(asRead.value(QString::fromLatin1(entry.amount)).toDouble());

@@ -27,8 +27,9 @@ QStringList columnsRead(VehicleRecord kind);
 // Confirms the record as one posting: its flag is set where it is still clear and its amounts
 // are those of `asRead`, and the head office's ledger rows are written from those amounts (an
 // expense, or for an accident the expense and the insurer's compensation), each only when it
-// is not 0; the remark starts with the plate. Throws DbError, nothing booked: of kind Conflict
-// when another workstation confirmed, changed or deleted the record first.
+// is not 0; the remark starts with the plate. Throws DbError, nothing booked: of kind
+// DoneElsewhere when another workstation confirmed it first, of kind Conflict when another
+// workstation changed or deleted the record first.
 void confirm(Database &db, VehicleRecord kind, const QVariantMap &asRead, const QString &plate,
              const QString &operatorName, const QDate &day);
 } // namespace VehicleCosts

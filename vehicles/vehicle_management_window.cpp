@@ -430,12 +430,12 @@ void TFmclgl::confirmRecord()
         const bool stillThere = reread(records, key);
         if (e.kind() == DbError::Kind::InvalidValue)
             ShowInfo(QStringLiteral("确认失败！\n") + e.message());
+        else if (e.kind() == DbError::Kind::DoneElsewhere)
+            ShowInfo(e.message());
         else if (e.kind() != DbError::Kind::Conflict)
             ShowInfo(QStringLiteral("确认失败！"));
         else if (!stillThere)
             ShowInfo(QStringLiteral("该记录已被其他用户删除，未记账。"));
-        else if (isConfirmed())
-            ShowInfo(QStringLiteral("该记录已由其他用户确认，未重复记账。"));
         else
             ShowInfo(QStringLiteral("该记录已被其他用户修改，请核对后再确认。"));
         return;

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "ledger_posting.h"
 #include "money.h"
+#include "party_accounts.h"
 #include "posting.h"
 
 #include <QDateTime>
@@ -62,36 +63,69 @@ void payDriver(Posting &posting, const SqlRecord &waybill, double amount, const 
     if (waybill.value("FoundDriver").isNull())
         throw refusal(QStringLiteral("发货单%1没有司机，或其司机已不存在，不能由司机收款。")
                           .arg(waybill.value("ShipmentCode").toString()));
-    posting
-        .write("insert into Finace_ChargeDriver (DriverID, DriverNo, DriverName, ConsignBillID, ConsignBillCode, "
-               "SubmitBillCode, FinanceDate, ChargeToDriver, Operator, Remark, AffirmOK) values (:driver, :no, :name, "
-               ":shipment, :consign, :submit, :date, :amount, :operator, :remark, 1)",
-               {{"driver", waybill.value("FoundDriver")},
-                {"no", waybill.value("DriverNO")},
-                {"name", waybill.value("DriverName")},
-                {"shipment", waybill.value("ConsignBillID")},
-                {"consign", waybill.value("ShipmentCode")},
-                {"submit", waybill.value("BillCode")},
-                {"date", date},
-                {"amount", amount},
-                {"operator", operatorName},
-                {"remark", remark}})
-        .addToBalance("Info_Driver", "TotalChargeDriver", "DriverID", waybill.value("FoundDriver"), -amount);
+    Accounts::book(posting, {{Accounts::Party::Driver, waybill.value("FoundDriver"), waybill.value("DriverNO"),
+                              waybill.value("DriverName").toString()},
+                             date,
+                             std::nullopt,
+                             amount,
+                             remark,
+                             operatorName,
+                             {{"ConsignBillID", waybill.value("ConsignBillID")},
+                              {"ConsignBillCode", waybill.value("ShipmentCode")},
+                              {"SubmitBillCode", waybill.value("BillCode")}}});
 }
 
-// Counts money the driver collected towards one shipment's freight owed to him, never
-// beyond it; the shipment is settled once he has it all. The row must be as it was read.
-void creditShipment(Database &db, Posting &posting, const QVariant &shipmentId, double owed, double has, double credit)
+// Counts money the driver collected towards the freight owed to him on `shipment`, or on
+// his confirmed, unsettled shipments oldest first when none is given, never beyond what each
+// is owed; a shipment is settled once he has it all. Runs inside the posting's transaction
+// after his entry has locked his row, so that two collections for one driver at once count
+// one after the other; each shipment is claimed as read here.
+void creditDriver(Database &db, const QVariant &driverId, const QVariant &shipment, double amount)
 {
+    const QString columns = QStringLiteral("select ConsignBillID, ShipChargeDriver, ChargeHas from Work_ConsignBill ");
+    const QList<SqlRecord> shipments =
+        shipment.isValid() ? db.rows(columns + "where ConsignBillID = :id", {{"id", shipment}})
+                           : db.rows(columns + "where DriverID = :driver and SettleOK = 1 and AffirmOK = 1 "
+                                               "order by ConsignDate, ConsignBillID",
+                                     {{"driver", driverId}});
     const QDate today = db.serverNow().date();
-    const SqlDialect &d = db.dialect();
-    const double now = Money::round(has + credit);
-    posting.claim("update Work_ConsignBill set ChargeHas = :now, SettleOK = case when :now >= :owed then 0 else "
-                  "SettleOK end, SettleDate = case when :now >= :owed then :today else SettleDate end "
-                  "where ConsignBillID = :id and " +
-                      d.roundedToCents("coalesce(ChargeHas, 0)") + " = :has and " +
-                      d.roundedToCents("coalesce(ShipChargeDriver, 0)") + " = :owed",
-                  {{"now", now}, {"owed", owed}, {"today", today}, {"id", shipmentId}, {"has", has}});
+    Posting credits(db);
+    double left = amount;
+    for (const SqlRecord &s : shipments) {
+        const double owed = Money::round(s.value("ShipChargeDriver").toDouble());
+        const double has = Money::round(s.value("ChargeHas").toDouble());
+        const double credit = std::min(left, std::max(0.0, Money::round(owed - has)));
+        if (credit == 0 && has < owed)
+            continue;
+        left = Money::round(left - credit);
+        const double now = Money::round(has + credit);
+        SqlParams set{{"ChargeHas", now}};
+        if (now >= owed) {
+            set.insert("SettleOK", 0);
+            set.insert("SettleDate", today);
+        }
+        credits.claim({"Work_ConsignBill", "ConsignBillID", s.value("ConsignBillID"), {},
+                       {{"ChargeHas", s.value("ChargeHas")}, {"ShipChargeDriver", s.value("ShipChargeDriver")}}, set});
+    }
+    credits.run();
+}
+
+// Runs a command's posting and, when the driver collected the money, credits it to him in
+// the same transaction.
+void runWithDriverCredit(Database &db, Posting &posting, const std::function<void()> &credit)
+{
+    TransactionScope transaction(db);
+    posting.run();
+    if (credit)
+        credit();
+    transaction.commit();
+}
+
+// The waybill's consignor as its entries copy him.
+Accounts::PartyRef consignorOf(const SqlRecord &waybill)
+{
+    return {Accounts::Party::Consignor, waybill.value("FoundCustomer"), waybill.value("CustomerNo"),
+            waybill.value("CustomerName").toString()};
 }
 
 class Arrival
@@ -102,37 +136,43 @@ public:
     {
     }
 
-    bool run()
+    void run()
     {
+        if (m_waybill.value("AffirmOK").toInt() != 0)
+            throw DbError::doneElsewhere();
+        if (m_waybill.value("BalanceType").toString() != CashOnDelivery)
+            throw refusal(QStringLiteral("此托运单结算方式不为货到付款！"));
         check();
+        if (m_waybill.value("FoundCustomer").isNull())
+            throw refusal(QStringLiteral("托运单%1没有托运人，或其托运人已不存在，不能确认。").arg(code()));
         const bool unpaid = m_s.balanceType == Unpaid;
         const double total = Money::round(m_waybill.value("TotalCharge").toDouble());
         const bool byHeadOffice = unpaid && m_waybill.value("OwnName").toString() == QStringLiteral("总公司");
-        // The update decides: of two workstations confirming at once, the second waits for
-        // the first and then finds nothing left to confirm.
-        if (m_db.execute("update Work_SubmitBill set AffirmOK = 1, ReciveOK = 0, ReciveDATE = :date, SettleValue = :value, "
-                         "SettleOK = :settled, SettleDate = :settleDate, BalanceType = :type, OwnID = :own "
-                         "where SubmitBillID = :id and coalesce(AffirmOK, 0) = 0 and BalanceType = :cod",
-                         {{"date", m_s.date},
-                          {"value", m_value ? QVariant(*m_value) : QVariant()},
-                          {"settled", byHeadOffice ? 1 : 0},
-                          {"settleDate", byHeadOffice ? QVariant() : QVariant(m_s.date)},
-                          {"type", m_s.balanceType},
-                          {"own", m_s.ownId},
-                          {"id", m_s.submitBillId},
-                          {"cod", CashOnDelivery}}) == 0)
-            return false;
-        if (m_waybill.value("FoundCustomer").isNull())
-            throw refusal(QStringLiteral("托运单%1没有托运人，或其托运人已不存在，不能确认。").arg(code()));
+        const int settleOk = m_s.settleOk.value_or(byHeadOffice ? 1 : 0);
+        const QDate settled = m_s.settleDate.isValid() ? m_s.settleDate : m_s.date;
+        // Of two workstations confirming at once, the second finds the waybill flagged; one
+        // changed since it was read here is refused.
+        m_posting.claim({"Work_SubmitBill", "SubmitBillID", m_s.submitBillId, "AffirmOK",
+                         {{"BalanceType", CashOnDelivery},
+                          {"TotalCharge", m_waybill.value("TotalCharge")},
+                          {"ConsignBillID", m_waybill.value("ConsignBillID")},
+                          {"CustomerID", m_waybill.value("CustomerID")}},
+                         {{"ReciveOK", 0},
+                          {"ReciveDATE", m_s.date},
+                          {"SettleValue", m_value ? QVariant(*m_value) : QVariant()},
+                          {"SettleOK", settleOk},
+                          {"SettleDate", settleOk == 1 ? QVariant() : QVariant(settled)},
+                          {"BalanceType", m_s.balanceType},
+                          {"OwnID", m_s.ownId}}});
         const bool driver = m_waybill.value("OwnName").toString() == DriverOwner;
         if (m_s.balanceType == CashOnDelivery)
             bookCollected(total, driver);
         else if (unpaid && !driver)
-            chargeConsignor(total, {}, m_s.date);
+            Accounts::book(m_posting, {consignorOf(m_waybill), m_s.date, total, std::nullopt,
+                                       goodsText(Unpaid + u' '), m_s.operatorName, {}});
         else if (!driver)
-            bookPaidAfterAll();
-        m_posting.run();
-        return true;
+            bookPaidAfterAll(settled);
+        runWithDriverCredit(m_db, m_posting, m_credit);
     }
 
 private:
@@ -144,6 +184,8 @@ private:
             throw refusal(QStringLiteral("托运单的款项归属不能为空！"));
         if (m_s.balanceType != CashOnDelivery && m_s.balanceType != Paid && m_s.balanceType != Unpaid)
             throw refusal(QStringLiteral("请输入正确的结算方式！"));
+        if (m_s.settleOk && *m_s.settleOk != 0 && *m_s.settleOk != 1)
+            throw refusal(QStringLiteral("请选择是否已结清！"));
         if (m_s.settleValue.trimmed().isEmpty()) {
             if (m_s.balanceType != Unpaid)
                 throw refusal(QStringLiteral("托运单的已结费用不能为空！"));
@@ -157,28 +199,21 @@ private:
         const double value = m_value.value_or(0);
         const double shortfall = Money::round(total - value);
         const QVariant shipment = m_waybill.value("ConsignBillID");
-        if (shortfall != 0)
-            m_posting.claim("update Work_ConsignBill set ShipChargeTotal = " +
-                                m_db.dialect().roundedToCents("coalesce(ShipChargeTotal, 0) - :d") + ", ProfitCoarse = " +
-                                m_db.dialect().roundedToCents("coalesce(ProfitCoarse, 0) - :d") +
-                                " where ConsignBillID = :id",
-                            {{"d", shortfall}, {"id", shipment}});
+        // The driver's row is locked before the shipment's, as every collection does.
+        if (driver)
+            payDriver(m_posting, m_waybill, value, m_s.date, m_s.operatorName,
+                      m_waybill.value("DriverName").toString() + QStringLiteral("   货到付款"));
+        if (shortfall != 0) {
+            m_posting.addToBalance("Work_ConsignBill", "ShipChargeTotal", "ConsignBillID", shipment, -shortfall);
+            m_posting.addToBalance("Work_ConsignBill", "ProfitCoarse", "ConsignBillID", shipment, -shortfall);
+        }
         if (!driver) {
             Ledger::book(m_posting, {{m_s.ownId.toLongLong(), m_waybill.value("OwnName").toString()}, m_s.date, value,
                                      true, LedgerCategory::Freight, m_waybill.value("ShipmentCode").toString(), code(),
                                      m_s.operatorName, code() + CashOnDelivery});
             return;
         }
-        payDriver(m_posting, m_waybill, value, m_s.date, m_s.operatorName,
-                  m_waybill.value("DriverName").toString() + QStringLiteral("   货到付款"));
-        const SqlRecord owed = m_db.rows("select " + m_db.dialect().roundedToCents("coalesce(ShipChargeDriver, 0)") +
-                                             " as Owed, " + m_db.dialect().roundedToCents("coalesce(ChargeHas, 0)") +
-                                             " as Has from Work_ConsignBill where ConsignBillID = :id",
-                                         {{"id", shipment}})
-                                   .first();
-        const double has = owed.value("Has").toDouble();
-        const double credit = std::min(value, std::max(0.0, Money::round(owed.value("Owed").toDouble() - has)));
-        creditShipment(m_db, m_posting, shipment, owed.value("Owed").toDouble(), has, credit);
+        m_credit = [this, shipment, value] { creditDriver(m_db, m_waybill.value("FoundDriver"), shipment, value); };
     }
 
     QString goodsText(const QString &kind) const
@@ -188,42 +223,17 @@ private:
                QStringLiteral("、数量：") + number("Amount");
     }
 
-    void chargeConsignor(double due, const QVariant &paid, const QDate &date, const QString &remark = {})
-    {
-        m_posting.write("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, Operator, Remark, "
-                        "AffirmOK, ChargeDue, ChargHas, ChargeDate) values (:customer, :no, :name, :operator, :remark, 1, "
-                        ":due, :paid, :date)",
-                        {{"customer", m_waybill.value("FoundCustomer")},
-                         {"no", m_waybill.value("CustomerNo")},
-                         {"name", m_waybill.value("CustomerName")},
-                         {"operator", m_s.operatorName},
-                         {"remark", remark.isEmpty() ? goodsText(Unpaid + u' ') : remark},
-                         {"due", paid.isNull() ? QVariant(due) : QVariant()},
-                         {"paid", paid},
-                         {"date", date}});
-        if (paid.isNull())
-            m_posting.addToBalance("Info_Customer", "NowBalance", "CustomerID", m_waybill.value("FoundCustomer"), due);
-    }
-
     // Registered cash on delivery but paid at the office after all: the owner's income, and
     // on the consignor's account a charge and its payment, which leave his balance alone.
-    void bookPaidAfterAll()
+    void bookPaidAfterAll(const QDate &settled)
     {
         const double value = m_value.value_or(0);
-        Ledger::book(m_posting, {{m_s.ownId.toLongLong(), m_waybill.value("OwnName").toString()}, m_s.date, value, true,
+        Ledger::book(m_posting, {{m_s.ownId.toLongLong(), m_waybill.value("OwnName").toString()}, settled, value, true,
                                  LedgerCategory::Freight, {}, code(), m_s.operatorName, code() + Paid});
         const QString remark = goodsText(Paid + u' ' + m_waybill.value("SimpleDrawMan").toString());
-        m_posting.write("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, Operator, Remark, "
-                        "AffirmOK, ChargeDue, ChargHas, ChargeDate) values (:customer, :no, :name, :operator, :remark, 1, "
-                        ":amount, null, :date), (:customer, :no, :name, :operator, :remark, 1, null, :amount, :today)",
-                        {{"customer", m_waybill.value("FoundCustomer")},
-                         {"no", m_waybill.value("CustomerNo")},
-                         {"name", m_waybill.value("CustomerName")},
-                         {"operator", m_s.operatorName},
-                         {"remark", remark},
-                         {"amount", value},
-                         {"date", m_s.date},
-                         {"today", m_db.serverNow().date()}});
+        Accounts::book(m_posting, {consignorOf(m_waybill), m_s.date, value, std::nullopt, remark, m_s.operatorName, {}});
+        const QDate today = m_db.serverNow().date();
+        Accounts::book(m_posting, {consignorOf(m_waybill), today, std::nullopt, value, remark, m_s.operatorName, {}});
     }
 
     Database &m_db;
@@ -231,6 +241,7 @@ private:
     SqlRecord m_waybill;
     std::optional<double> m_value;
     Posting m_posting{m_db};
+    std::function<void()> m_credit;
 };
 
 class Collection
@@ -241,22 +252,24 @@ public:
     {
     }
 
-    bool run()
+    void run()
     {
+        if (m_waybill.value("GoodsValueAffirmOK").toInt() != 0)
+            throw DbError::doneElsewhere();
         if (m_c.ownId.isNull() || m_c.ownId.toString().isEmpty())
             throw refusal(QStringLiteral("托运单的代结货款额归属不能为空！"));
         if (m_c.amount.trimmed().isEmpty())
             throw refusal(QStringLiteral("托运单的实结代结货款额不能为空！"));
         const double amount = typedAmount(m_c.amount, QStringLiteral("实结代结货款额"));
-        if (m_db.execute("update Work_SubmitBill set GoodsValueAffirmOK = 1, GoodsValueHave = :amount, "
-                         "GoodsValueOwnID = :own, GoodsValuedate = :date where SubmitBillID = :id and "
-                         "coalesce(GoodsValueAffirmOK, 0) = 0 and GoodsValue is not null",
-                         {{"amount", amount}, {"own", m_c.ownId}, {"date", m_c.date}, {"id", m_c.submitBillId}}) == 0)
-            return false;
+        if (m_waybill.value("GoodsValue").isNull())
+            throw refusal(QStringLiteral("托运单%1没有代收货款！").arg(m_waybill.value("BillCode").toString()));
+        m_posting.claim({"Work_SubmitBill", "SubmitBillID", m_c.submitBillId, "GoodsValueAffirmOK",
+                         {{"GoodsValue", m_waybill.value("GoodsValue")},
+                          {"ConsignBillID", m_waybill.value("ConsignBillID")}},
+                         {{"GoodsValueHave", amount}, {"GoodsValueOwnID", m_c.ownId}, {"GoodsValuedate", m_c.date}}});
         if (amount != 0)
             book(amount);
-        m_posting.run();
-        return true;
+        runWithDriverCredit(m_db, m_posting, m_credit);
     }
 
 private:
@@ -272,49 +285,26 @@ private:
         }
         payDriver(m_posting, m_waybill, amount, m_c.date, m_c.operatorName,
                   DriverOwner + m_waybill.value("DriverName").toString() + QStringLiteral("托运单") + remark);
-        spreadOverShipments(amount);
-    }
-
-    void spreadOverShipments(double amount)
-    {
-        const SqlDialect &d = m_db.dialect();
-        const QList<SqlRecord> shipments =
-            m_db.rows("select ConsignBillID, " + d.roundedToCents("coalesce(ShipChargeDriver, 0)") + " as Owed, " +
-                          d.roundedToCents("coalesce(ChargeHas, 0)") +
-                          " as Has from Work_ConsignBill where DriverID = :driver and SettleOK = 1 and AffirmOK = 1 "
-                          "order by ConsignDate, ConsignBillID",
-                      {{"driver", m_waybill.value("FoundDriver")}});
-        double left = amount;
-        for (const SqlRecord &s : shipments) {
-            const double owed = s.value("Owed").toDouble();
-            const double has = s.value("Has").toDouble();
-            const double credit = std::min(left, std::max(0.0, Money::round(owed - has)));
-            if (credit == 0 && has < owed)
-                continue;
-            left = Money::round(left - credit);
-            creditShipment(m_db, m_posting, s.value("ConsignBillID"), owed, has, credit);
-        }
+        m_credit = [this, amount] { creditDriver(m_db, m_waybill.value("FoundDriver"), {}, amount); };
     }
 
     Database &m_db;
     const GoodsPaymentCollection &m_c;
     SqlRecord m_waybill;
     Posting m_posting{m_db};
+    std::function<void()> m_credit;
 };
 
-template <class Command, class Input> bool inOneTransaction(Database &db, const Input &input)
+template <class Command, class Input> bool confirmedHere(Database &db, const Input &input)
 {
-    TransactionScope transaction(db);
-    const bool done = Command(db, input).run();
-    transaction.commit();
-    return done;
+    return unlessDoneElsewhere([&] { Command(db, input).run(); });
 }
 
 } // namespace
 
-bool confirmArrival(Database &db, const ArrivalSettlement &s) { return inOneTransaction<Arrival>(db, s); }
+bool confirmArrival(Database &db, const ArrivalSettlement &s) { return confirmedHere<Arrival>(db, s); }
 
-bool confirmGoodsPayment(Database &db, const GoodsPaymentCollection &c) { return inOneTransaction<Collection>(db, c); }
+bool confirmGoodsPayment(Database &db, const GoodsPaymentCollection &c) { return confirmedHere<Collection>(db, c); }
 
 bool storeReturnBillCode(Database &db, int submitBillId, const QString &code)
 {

@@ -16,6 +16,11 @@ struct ArrivalSettlement
     QVariant ownId;      // who holds the money: a ledger owner, or the driver owner "司机"
     QDate date;          // the settlement date box
     QString operatorName;
+    // What the clerk chose for 是否已结清 (0 settled, 1 open); none: settled unless the head
+    // office charges it to the consignor ("未付"). A short collection left open stays in the
+    // list of unsettled cash on delivery until it is settled.
+    std::optional<int> settleOk;
+    QDate settleDate; // 结清日期 as typed; invalid: the settlement date box
 };
 
 // Confirms a cash-on-delivery waybill's arrival and books its freight, all in one
@@ -26,6 +31,7 @@ struct ArrivalSettlement
 // freight total and profit. Returns true when this call confirmed it, false when it was
 // confirmed already (another workstation was quicker; nothing is booked again). Throws
 // DbError with the clerk's message for a refusal or any failure; nothing is stored then.
+// The waybill is claimed as it was read here: one changed meanwhile is refused (Conflict).
 bool confirmArrival(Database &db, const ArrivalSettlement &s);
 
 // What the clerk entered for a collected goods payment.

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "ledger_posting.h"
 #include "money.h"
+#include "party_accounts.h"
 #include "posting.h"
 
 #include <optional>
@@ -24,6 +25,11 @@ public:
 
     void run()
     {
+        SqlParams asRead;
+        for (const char *column : {"Transfer", "DriverID", "Mid_C", "Mid_BType", "Mid_balance", "ShipChargeDriver",
+                                   "ChargeToDriver", "ShipChargeTotal"})
+            asRead.insert(column, m_shipment.value(column));
+        m_posting.claim({"Work_ConsignBill", "ConsignBillID", m_id, "AffirmOK", asRead, {}});
         if (m_shipment.value("Transfer").toInt() == 0)
             bookDriver();
         else
@@ -56,22 +62,17 @@ private:
         const SqlRecord &driver = drivers.first();
         const double owed = amount("ShipChargeDriver");
         const double prepaid = amount("ChargeToDriver");
-        m_posting
-            .write("insert into Finace_ChargeDriver (DriverID, DriverNo, DriverName, ConsignBillID, ConsignBillCode, "
-                   "FinanceDate, ShipChargeDriver, ChargeToDriver, FromChargeOwnID, Operator, Remark, AffirmOK) "
-                   "values (:driver, :no, :name, :id, :code, :today, :owed, :prepaid, :from, :operator, :remark, 1)",
-                   {{"driver", driverId},
-                    {"no", driver.value("DriverNO")},
-                    {"name", driver.value("DriverName")},
-                    {"id", m_id},
-                    {"code", m_code},
-                    {"today", m_today},
-                    {"owed", owed},
-                    {"prepaid", prepaid},
-                    {"from", prepaid > 0 ? QVariant(headOffice().id) : QVariant()},
-                    {"operator", m_operator},
-                    {"remark", Remark}})
-            .addToBalance("Info_Driver", "TotalChargeDriver", "DriverID", driverId, owed - prepaid);
+        const QVariant source = prepaid > 0 ? QVariant(headOffice().id) : QVariant();
+        Accounts::book(m_posting, {{Accounts::Party::Driver, driverId, driver.value("DriverNO"),
+                                    driver.value("DriverName").toString()},
+                                   m_today,
+                                   owed,
+                                   prepaid,
+                                   Remark,
+                                   m_operator,
+                                   {{"ConsignBillID", m_id},
+                                    {"ConsignBillCode", m_code},
+                                    {"FromChargeOwnID", source}}});
         if (prepaid > 0)
             Ledger::book(m_posting, {headOffice(), m_today, prepaid, false, LedgerCategory::DriverFreight, m_code, {},
                                      m_operator,
@@ -91,20 +92,17 @@ private:
             throw refusal(QStringLiteral("发货单%1的外包结算方式应为“未付”或“已付”，不能确认。").arg(m_code));
         const SqlRecord &carrier = carriers.first();
         const double owed = amount("Mid_balance");
-        m_posting.write("insert into Finace_Mid_Client (Mid_ID, Mid_NameCode, Mid_C, WillPay, Paid, Ndate, PayMan, AOK, "
-                        "Remark, BillCode) values (:carrier, :no, :name, :owed, :paid, :today, :payer, 1, :remark, :code)",
-                        {{"carrier", carrier.value("ID")},
-                         {"no", carrier.value("Mid_Namecode")},
-                         {"name", carrier.value("Mid_C")},
-                         {"owed", owed},
-                         {"paid", paid ? QVariant(owed) : QVariant()},
-                         {"today", m_today},
-                         {"payer", paid ? QVariant(m_operator) : QVariant()},
-                         {"remark", Remark},
-                         {"code", m_code}});
-        if (!paid)
-            m_posting.addToBalance("Info_Mid_Client", "NowBalance", "ID", carrier.value("ID"), owed);
-        else if (owed != 0)
+        if (paid && owed != 0)
+            headOffice();
+        Accounts::book(m_posting, {{Accounts::Party::Carrier, carrier.value("ID"), carrier.value("Mid_Namecode"),
+                                    carrier.value("Mid_C").toString()},
+                                   m_today,
+                                   owed,
+                                   paid ? std::optional<double>(owed) : std::nullopt,
+                                   Remark,
+                                   {},
+                                   {{"PayMan", paid ? QVariant(m_operator) : QVariant()}, {"BillCode", m_code}}});
+        if (paid && owed != 0)
             Ledger::book(m_posting, {headOffice(), m_today, owed, false, LedgerCategory::OutsourcedFreight, m_code, {},
                                      m_operator, QStringLiteral("%1：支付%2外包运费").arg(Remark, name)});
     }
@@ -112,13 +110,23 @@ private:
     void bookWaybills()
     {
         const QList<SqlRecord> waybills = m_db.rows(
-            "select sb.BillCode, sb.SubmitDate, sb.BalanceType, sb.TotalCharge, sb.CustomerID, c.CustomerNo, "
+            "select sb.SubmitBillID, sb.BillCode, sb.SubmitDate, sb.BalanceType, sb.TotalCharge, sb.CustomerID, c.CustomerNo, "
             "c.CustomerName, c.CustomerID as FoundCustomer, sb.OwnID, co.OwnName "
             "from Work_SubmitBill sb left join Info_Customer c on c.CustomerID = sb.CustomerID "
             "left join Work_ChargeOwn co on co.OwnID = sb.OwnID "
             "where sb.ConsignBillID = :id and sb.DeliveryOK = 0 order by sb.SubmitBillID",
             {{"id", m_id}});
         for (const SqlRecord &waybill : waybills) {
+            // What is booked of each waybill is held as read: a waybill changed meanwhile refuses.
+            m_posting.claim({"Work_SubmitBill", "SubmitBillID", waybill.value("SubmitBillID"), {},
+                             {{"ConsignBillID", m_id},
+                              {"DeliveryOK", 0},
+                              {"BalanceType", waybill.value("BalanceType")},
+                              {"TotalCharge", waybill.value("TotalCharge")},
+                              {"CustomerID", waybill.value("CustomerID")},
+                              {"OwnID", waybill.value("OwnID")},
+                              {"SubmitDate", waybill.value("SubmitDate")}},
+                             {}});
             const QString type = waybill.value("BalanceType").toString();
             if (type == QStringLiteral("未付"))
                 chargeConsignor(waybill);
@@ -132,18 +140,14 @@ private:
         const QString code = waybill.value("BillCode").toString();
         if (waybill.value("FoundCustomer").isNull())
             throw refusal(QStringLiteral("托运单%1没有托运人，或其托运人已不存在，不能确认。").arg(code));
-        const double due = Money::round(waybill.value("TotalCharge").toDouble());
-        m_posting
-            .write("insert into Finace_ChargeCustomer (CustomerID, CustomerNo, CustomerName, Operator, Remark, AffirmOK, "
-                   "ChargeDue, ChargeDate) values (:customer, :no, :name, :operator, :remark, 1, :due, :today)",
-                   {{"customer", waybill.value("CustomerID")},
-                    {"no", waybill.value("CustomerNo")},
-                    {"name", waybill.value("CustomerName")},
-                    {"operator", m_operator},
-                    {"remark", QStringLiteral("%1：托运单%2未付").arg(Remark, code)},
-                    {"due", due},
-                    {"today", m_today}})
-            .addToBalance("Info_Customer", "NowBalance", "CustomerID", waybill.value("CustomerID"), due);
+        Accounts::book(m_posting, {{Accounts::Party::Consignor, waybill.value("CustomerID"), waybill.value("CustomerNo"),
+                                    waybill.value("CustomerName").toString()},
+                                   m_today,
+                                   waybill.value("TotalCharge").toDouble(),
+                                   std::nullopt,
+                                   QStringLiteral("%1：托运单%2未付").arg(Remark, code),
+                                   m_operator,
+                                   {}});
     }
 
     void bookPaidFreight(const SqlRecord &waybill)
@@ -180,18 +184,11 @@ private:
 
 int ConsignBill_affirm(Database &db, int consignBillId, const QString &operatorName)
 {
-    TransactionScope transaction(db);
-    const SqlParams id{{"id", consignBillId}};
-    // The update decides: of two workstations confirming at once, the second waits for the
-    // first and then finds nothing left to confirm.
-    if (db.execute("update Work_ConsignBill set AffirmOK = 1 where ConsignBillID = :id and coalesce(AffirmOK, 0) = 0", id) == 0) {
-        if (!db.scalar("select ConsignBillID from Work_ConsignBill where ConsignBillID = :id", id).isValid())
-            throw refusal(QStringLiteral("发货单不存在（ID %1），可能已被其他用户删除。").arg(consignBillId));
-        transaction.commit();
+    const QList<SqlRecord> found =
+        db.rows("select * from Work_ConsignBill where ConsignBillID = :id", {{"id", consignBillId}});
+    if (found.isEmpty())
+        throw refusal(QStringLiteral("发货单不存在（ID %1），可能已被其他用户删除。").arg(consignBillId));
+    if (found.first().value("AffirmOK").toInt() != 0)
         return 1;
-    }
-    const SqlRecord shipment = db.rows("select * from Work_ConsignBill where ConsignBillID = :id", id).first();
-    Confirmation(db, shipment, operatorName).run();
-    transaction.commit();
-    return 0;
+    return unlessDoneElsewhere([&] { Confirmation(db, found.first(), operatorName).run(); }) ? 0 : 1;
 }

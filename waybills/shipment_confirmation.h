@@ -4,10 +4,11 @@
 
 class Database;
 
-// Confirms a shipment: marks it confirmed and books what it moves, in one transaction (a
-// caller's transaction is joined). Returns 0 when this call confirmed it, 1 when it was
-// confirmed already (another workstation was quicker; nothing is booked again). Throws
-// DbError on any failure, a missing shipment included; nothing is stored then.
+// Confirms a shipment: marks it confirmed and books what it moves, in one transaction. The
+// shipment and its waybills are claimed as read, so one changed meanwhile is refused
+// (DbError::Kind::Conflict). Returns 0 when this call confirmed it, 1 when it was confirmed
+// already (another workstation was quicker; nothing is booked again). Throws DbError on
+// any failure, a missing shipment included; nothing is stored then.
 //
 // Bookings, amounts to the cent, dated on the server's day:
 // - own vehicle: a driver entry of the freight owed and the amount prepaid, the driver's

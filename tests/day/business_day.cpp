@@ -109,7 +109,7 @@ QString BusinessDay::step()
         } catch (const DbError &e) {
             if (e.kind() == DbError::Kind::InvalidValue) {
                 ++m_tally.refused;
-            } else if (e.kind() == DbError::Kind::Conflict) {
+            } else if (e.kind() == DbError::Kind::Conflict || e.kind() == DbError::Kind::DoneElsewhere) {
                 ++m_tally.lostRaces;
             } else if (e.kind() == DbError::Kind::Busy && attempt < 20) {
                 ++m_tally.retries;

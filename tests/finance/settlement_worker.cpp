@@ -1,7 +1,8 @@
 // Another workstation (race_workers.h): does the commands given and reports "<command> 0"
 // for one it did, "<command> 1" for one found done.
-// Arguments: connection, then commands: "transfer:<FlowID>", "day:<DayIOID>" or
-// "pay:<CustomerID>" (a payment of 20.00).
+// Arguments: connection, then commands: "transfer:<FlowID>", "day:<DayIOID>",
+// "pay:<CustomerID>" (a payment of 20.00), or "raise-day:<DayIOID>" and
+// "raise-transfer:<FlowID>", which change the amount typed (to 95 and 2500).
 #include "company_ledger.h"
 #include "race_workers.h"
 #include "settlement.h"
@@ -17,7 +18,11 @@ int main(int argc, char **argv)
             const QString kind = command.section(u':', 0, 0);
             const qint64 id = command.section(u':', 1).toLongLong();
             bool done = true;
-            if (kind == u"transfer")
+            if (kind == u"raise-day")
+                db.execute("update finace_dayIO set Finance = 95 where DayIOID = :id", {{"id", id}});
+            else if (kind == u"raise-transfer")
+                db.execute("update Finace_ChargeOwnFlow set ChargeFlow = 2500 where FlowID = :id", {{"id", id}});
+            else if (kind == u"transfer")
                 done = CompanyLedger::confirmTransfer(db, id, operatorName);
             else if (kind == u"day")
                 done = CompanyLedger::confirmDailyEntry(db, id, operatorName);

@@ -491,6 +491,58 @@ private slots:
         db->execute("delete from Work_ChargeOwn where OwnID = :id", {{"id", depot}});
     }
 
+    void aStaleAmountIsNeverBooked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("booked"); // the ledger once confirmed with the amount as it is now
+        QTest::newRow("daily entry") << "day" << "总公司|支|95.00";
+        QTest::newRow("transfer") << "transfer" << "总公司|支|2500.00;城东办事处|收|2500.00";
+    }
+    // A clerk reads an entry, another workstation changes its amount, the clerk confirms what
+    // he read: refused, nothing booked; confirmed again as it is now, the new amount is booked.
+    void aStaleAmountIsNeverBooked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, booked);
+        const bool day = kind == u"day";
+        const qint64 id = day ? db->insertReturningId(
+                                    "insert into finace_dayIO (OwnID, OwnName, IO, IOType, FinanceDate, Finance, AffirmOK) "
+                                    "values (1, '总公司', '支', '油费', '2026-01-08', 80, 0)", {}, "DayIOID")
+                              : db->insertReturningId(
+                                    "insert into Finace_ChargeOwnFlow (FromOwnID, ToOwnID, FinanceDate, ChargeFlow, "
+                                    "AffirmOK) values (1, :to, '2026-01-08', 2000, 0)", {{"to", m_books.office}}, "FlowID");
+        const QStringList columns = day ? CompanyLedger::dailyEntryColumns() : CompanyLedger::transferColumns();
+        const SqlRecord row = db->rows(QStringLiteral("select %1 from %2 where %3 = :id")
+                                           .arg(columns.join(u','), day ? "finace_dayIO" : "Finace_ChargeOwnFlow", columns[0]),
+                                       {{"id", id}}).first();
+        QVariantMap asRead;
+        for (int i = 0; i < columns.size(); ++i)
+            asRead.insert(columns[i], row.value(i));
+
+        const QString change = QStringLiteral("raise-%1:%2").arg(kind).arg(id);
+        const RaceWorkers::Outcome other =
+            RaceWorkers::race(SETTLEMENT_WORKER, RaceWorkers::connectionArguments(m_books.settings()) + QStringList{change}, 1);
+        QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+
+        const QStringList before = books();
+        try {
+            day ? CompanyLedger::confirmDailyEntry(*db, asRead, QStringLiteral("会计甲"))
+                : CompanyLedger::confirmTransfer(*db, asRead, QStringLiteral("会计甲"));
+            QFAIL("the amount as read was booked");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::Conflict);
+            QCOMPARE(e.message(), QStringLiteral("该记录已被其他用户修改，请刷新后重试"));
+        }
+        QCOMPARE(books(), before);
+
+        QVERIFY(day ? CompanyLedger::confirmDailyEntry(*db, id, QStringLiteral("会计甲"))
+                    : CompanyLedger::confirmTransfer(*db, id, QStringLiteral("会计甲")));
+        QCOMPARE(m_books.rows("select OwnName, IO, coalesce(FinanceIn, FinanceOut) from Finace_ChargeOwnItems "
+                              "order by ItemsID").join(u';'),
+                 booked);
+        QVERIFY2(checkBooks(*db).isEmpty(), qPrintable(m_books.discrepancies()));
+    }
+
     // Two workstations confirm the same transfers and daily entries at the same moment, and
     // pay the same consignor: each confirmation is booked once, every payment counts.
     void twoWorkstationsAtOnce()

@@ -182,13 +182,13 @@ private slots:
         QTest::addColumn<QString>("carrierSettlement");
         QTest::addColumn<bool>("insideCaller");
         QTest::addColumn<int>("writes");
-        // confirmed mark, driver entry and balance, prepayment, consignor entry and balance,
-        // paid freight, settled mark
-        QTest::newRow("own vehicle, prepaid") << 0 << "" << false << 8;
-        QTest::newRow("own vehicle, inside a caller's transaction") << 0 << "" << true << 8;
-        // confirmed mark, carrier entry, carrier payment, consignor entry and balance, paid
-        // freight, settled mark
-        QTest::newRow("outsourced, paid") << 1 << "已付" << false << 7;
+        // confirmed mark, driver entry and balance, prepayment, the three waybills held as
+        // read, consignor entry and balance, paid freight, settled mark
+        QTest::newRow("own vehicle, prepaid") << 0 << "" << false << 11;
+        QTest::newRow("own vehicle, inside a caller's transaction") << 0 << "" << true << 11;
+        // confirmed mark, carrier entry and balance (paid at once: unchanged), carrier payment,
+        // the three waybills, consignor entry and balance, paid freight, settled mark
+        QTest::newRow("outsourced, paid") << 1 << "已付" << false << 11;
     }
     void aFailureAtAnyWriteStoresNothing()
     {

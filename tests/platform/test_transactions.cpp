@@ -119,7 +119,11 @@ private slots:
         db->execute(QStringLiteral("create table Balances (ID integer primary key, NowBalance %1)").arg(d.floatType()));
         db->execute(QStringLiteral("create table Ledger (LedgerID %1, BalanceID integer not null, Amount %2)")
                         .arg(d.identityKeyType(), d.floatType()));
-        db->addNameSpellings({"ItemID", "Code", "Name", "ID", "NowBalance", "LedgerID", "BalanceID", "Amount"});
+        db->execute(QStringLiteral("create table Claims (ClaimID integer primary key, Done integer, Amount %1, "
+                                   "OwnerID integer, Day %2, Note varchar(20))")
+                        .arg(d.floatType(), d.dateTimeType()));
+        db->addNameSpellings({"ItemID", "Code", "Name", "ID", "NowBalance", "LedgerID", "BalanceID", "Amount", "ClaimID",
+                              "Done", "OwnerID", "Day", "Note"});
     }
 
     void init()
@@ -396,6 +400,47 @@ private slots:
             QCOMPARE(e.kind(), DbError::Kind::Conflict);
         }
         QCOMPARE(books(), (QStringList{"1=100", "2="}));
+    }
+
+    void claimMatchesTheRecordAsRead_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what another workstation did after the read
+        QTest::addColumn<int>("outcome");       // 0 claimed, 1 conflict, 2 done elsewhere
+        QTest::newRow("nothing") << "" << 0;
+        QTest::newRow("amount changed") << "update Claims set Amount = 80.13" << 1;
+        QTest::newRow("empty note filled") << "update Claims set Note = 'x'" << 1;
+        QTest::newRow("owner changed") << "update Claims set OwnerID = 8" << 1;
+        QTest::newRow("day changed") << "update Claims set Day = '2026-01-09'" << 1;
+        QTest::newRow("flagged") << "update Claims set Done = 1" << 2;
+        QTest::newRow("deleted") << "delete from Claims" << 1;
+    }
+    // A claim takes the record only as it was read; the day was typed without a time and is
+    // read back as a date-time, and a null matches only a null.
+    void claimMatchesTheRecordAsRead()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, outcome);
+        db->execute("delete from Claims");
+        db->execute("insert into Claims (ClaimID, Done, Amount, OwnerID, Day, Note) values (1, 0, 80.125, 7, '2026-01-08', null)");
+        const SqlRecord row = db->rows("select Amount, OwnerID, Day, Note from Claims").first();
+        if (!meanwhile.isEmpty())
+            db->execute(meanwhile);
+        Posting posting(*db);
+        posting.claim({"Claims", "ClaimID", 1, "Done",
+                       {{"Amount", row.value("Amount")}, {"OwnerID", row.value("OwnerID")}, {"Day", row.value("Day")},
+                        {"Note", row.value("Note")}},
+                       {{"Note", QStringLiteral("claimed")}}})
+            .addToBalance("Balances", "NowBalance", "ID", 1, row.value("Amount").toDouble());
+        int result = 0;
+        try {
+            posting.run();
+        } catch (const DbError &e) {
+            result = e.kind() == DbError::Kind::DoneElsewhere ? 2 : e.kind() == DbError::Kind::Conflict ? 1 : -1;
+        }
+        QCOMPARE(result, outcome);
+        QCOMPARE(books().first(), outcome == 0 ? QStringLiteral("1=180.12") : QStringLiteral("1=100"));
+        if (outcome == 0)
+            QCOMPARE(db->rows("select Done, Note from Claims").first().value("Note").toString(), QStringLiteral("claimed"));
     }
 
     void failedWriteLeavesTheBooksUnchanged_data()

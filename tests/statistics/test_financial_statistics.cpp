@@ -91,6 +91,35 @@ private slots:
                  QStringLiteral("  公司总资金:150     应收客户总额:350     应付司机总额:700     货到付款待结费用:300"));
     }
 
+    // A cash-on-delivery waybill collected short and left open by the clerk stays among the
+    // unsettled ones with what is still owed; one collected short and marked settled does not.
+    void aShortCollectionLeftOpenShowsUntilSettled_data()
+    {
+        QTest::addColumn<QVariant>("settleOk"); // as chosen; invalid: not chosen
+        QTest::addColumn<QStringList>("unsettled");
+        QTest::newRow("left open") << QVariant(1) << QStringList{"远东|300.00|250.00|50.00"};
+        QTest::newRow("settled") << QVariant(0) << QStringList{};
+        QTest::newRow("not chosen") << QVariant() << QStringList{};
+    }
+    void aShortCollectionLeftOpenShowsUntilSettled()
+    {
+        QFETCH(QVariant, settleOk);
+        QFETCH(QStringList, unsettled);
+        const qint64 k2 = f.consignor("K2", QStringLiteral("远东"));
+        const qint64 waybill = f.waybill(k2, f.at(0), QStringLiteral("货到付款"), 300);
+        f.confirm(f.shipment(f.driver("D1", QStringLiteral("王师傅")), f.at(0), 200, 0, {waybill}));
+        ArrivalSettlement s{int(waybill), "250", QStringLiteral("货到付款"), f.headOffice, f.today, QStringLiteral("张三")};
+        if (settleOk.isValid())
+            s.settleOk = settleOk.toInt();
+        QVERIFY(confirmArrival(*f.db, s));
+        QCOMPARE(f.db->scalar("select SettleDate from Work_SubmitBill").isNull(), settleOk == QVariant(1));
+
+        auto *w = OpenChildWindow<Tfmgsdqcwzk>();
+        QVERIFY(w);
+        w->count();
+        QCOMPARE(rows(w->list(3), {"CustomerName", "TotalCharge", "SettleValue", "qk"}), unsettled);
+    }
+
     // A count cancelled while the consignors are locked by another workstation keeps the
     // owners' list it already refreshed, and the panel sums what the lists show.
     void positionCancelledHalfway()

@@ -19,7 +19,7 @@ int main(int argc, char **argv)
                 VehicleCosts::confirm(db, VehicleRecord::Repair, asRead, QStringLiteral("浙A80001"),
                                       QStringLiteral("另一工作站"), QDate(2026, 12, 1));
             } catch (const DbError &e) {
-                if (e.kind() != DbError::Kind::Conflict)
+                if (e.kind() != DbError::Kind::DoneElsewhere)
                     throw;
                 result = 1;
             }
