@@ -127,6 +127,7 @@ QLineEdit *TFmFhgl::addFigure(const QString &field)
     auto *box = new QLineEdit;
     box->setObjectName(QStringLiteral("DBEdit") + field);
     box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
     colour(box, ReadOnlyColor);
     m_editors.insert(field.toLower(), box);
     return box;
