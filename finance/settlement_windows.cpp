@@ -53,6 +53,20 @@ QLineEdit *displayBox(const QString &text, const QColor &color = {})
     return box;
 }
 
+// Key columns show what their table's description looks them up in (an owner's name for
+// FromChargeOwnID), as the entry areas do.
+void showLookups(DataSet *rows)
+{
+    for (int i = 0; i < rows->fieldCount(); ++i) {
+        const ColumnDef *c = rows->field(i)->definition();
+        if (!c || !c->lookup.isValid())
+            continue;
+        auto *list = new DataSet(rows->database(), rows);
+        list->setSql(QStringLiteral("select %1, %2 from %3").arg(c->lookup.keyColumn, c->lookup.resultColumn, c->lookup.table));
+        rows->showThrough(rows->field(i)->name(), list, c->lookup.keyColumn, c->lookup.resultColumn);
+    }
+}
+
 struct ListTexts
 {
     QString caption;
@@ -257,6 +271,7 @@ TAccountPaymentsWindow::TAccountPaymentsWindow(Party party, qint64 partyId, cons
     StyleWindow(this);
     resize(m_texts.size);
     m_entries->open();
+    showLookups(m_entries);
     setAdding(false);
 }
 

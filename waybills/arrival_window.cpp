@@ -16,6 +16,18 @@ namespace {
 
 const QString CashOnDelivery = QStringLiteral("货到付款");
 
+// What confirmArrival would refuse in what the clerk entered; empty when nothing.
+QString refusalOf(const ArrivalSettlement &s)
+{
+    if (s.ownId.isNull() || s.ownId.toString().isEmpty())
+        return QStringLiteral("托运单的款项归属不能为空！");
+    if (s.balanceType != CashOnDelivery && s.balanceType != QStringLiteral("已付") && s.balanceType != QStringLiteral("未付"))
+        return QStringLiteral("请输入正确的结算方式！");
+    if (!s.settleValue.trimmed().isEmpty())
+        return amountRefusal(s.settleValue, QStringLiteral("已结费用"));
+    return s.balanceType == QStringLiteral("未付") ? QString() : QStringLiteral("托运单的已结费用不能为空！");
+}
+
 } // namespace
 
 TFmDhqr::TFmDhqr()
@@ -94,17 +106,19 @@ void TFmDhqr::confirmSettlement()
     waybillGrid()->finishEditing(true);
     const QVariant shipment = shipments()->value("ConsignBillID");
     const QString code = waybills()->value("BillCode").toString();
-    if (!PromptService::instance().confirm(this, QStringLiteral("是否确认托运单：") + code + QStringLiteral(" 的已结费用？"))) {
-        waybills()->cancel();
-        return;
-    }
     const QVariant value = waybills()->value("SettleValue");
     const ArrivalSettlement settlement{waybills()->value("SubmitBillID").toInt(),
                                        value.isNull() ? QString() : Money::format(value.toDouble()),
                                        waybills()->value("BalanceType").toString(),
                                        waybills()->value("OwnID"),
-                                       settleDate()->date(),
+                                       dateOf("SettleDate"),
                                        session().CurrentOperatorName};
+    if (const QString refusal = refusalOf(settlement); !refusal.isEmpty())
+        return showInfo(refusal, this);
+    if (!PromptService::instance().confirm(this, QStringLiteral("是否确认托运单：") + code + QStringLiteral(" 的已结费用？"))) {
+        waybills()->cancel();
+        return;
+    }
     QString message;
     try {
         if (!confirmArrival(*Database::shared(), settlement))

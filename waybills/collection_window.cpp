@@ -10,6 +10,19 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
+namespace {
+
+// What confirmGoodsPayment would refuse in what the clerk entered; empty when nothing.
+QString refusalOf(const GoodsPaymentCollection &c)
+{
+    if (c.ownId.isNull() || c.ownId.toString().isEmpty())
+        return QStringLiteral("托运单的代结货款额归属不能为空！");
+    if (c.amount.trimmed().isEmpty())
+        return QStringLiteral("托运单的实结代结货款额不能为空！");
+    return amountRefusal(c.amount, QStringLiteral("实结代结货款额"));
+}
+
+} // namespace
 
 TFmWtjh::TFmWtjh()
     : TDeliveryWindow({QStringLiteral("FmWtjh"), QStringLiteral("代结货款"),
@@ -64,15 +77,17 @@ void TFmWtjh::confirmSettlement()
     waybillGrid()->finishEditing(true);
     const QVariant shipment = shipments()->value("ConsignBillID");
     const QString code = waybills()->value("BillCode").toString();
+    const QVariant value = waybills()->value("GoodsValueHave");
+    const GoodsPaymentCollection collection{waybills()->value("SubmitBillID").toInt(),
+                                            value.isNull() ? QString() : Money::format(value.toDouble()),
+                                            waybills()->value("GoodsValueOwnID"), dateOf("GoodsValuedate"),
+                                            session().CurrentOperatorName};
+    if (const QString refusal = refusalOf(collection); !refusal.isEmpty())
+        return showInfo(refusal, this);
     if (!PromptService::instance().confirm(this, QStringLiteral("是否确认托运单：") + code + QStringLiteral(" 的代结货款？"))) {
         waybills()->cancel();
         return;
     }
-    const QVariant value = waybills()->value("GoodsValueHave");
-    const GoodsPaymentCollection collection{waybills()->value("SubmitBillID").toInt(),
-                                            value.isNull() ? QString() : Money::format(value.toDouble()),
-                                            waybills()->value("GoodsValueOwnID"), settleDate()->date(),
-                                            session().CurrentOperatorName};
     QString message;
     try {
         if (!confirmGoodsPayment(*Database::shared(), collection))

@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "grid_printer.h"
 #include "lookup_pickers.h"
+#include "money.h"
 #include "prompt_service.h"
 #include "sql_condition.h"
 #include "waybill_data_module.h"
@@ -192,6 +193,21 @@ void TDeliveryWindow::goToWaybill(const QVariant &shipment)
     m_shipments->setCondition({});
     m_shipments->locate(QStringLiteral("ConsignBillID"), shipment);
     m_waybills->locate(QStringLiteral("BillCode"), m_waybillCode->text().trimmed());
+}
+
+QDate TDeliveryWindow::dateOf(const QString &field) const
+{
+    const QVariant typed = m_waybills->value(field);
+    return typed.isNull() ? m_date->date() : typed.toDate();
+}
+
+QString amountRefusal(const QString &typed, const QString &what)
+{
+    QString reason;
+    const std::optional<double> value = Money::parse(typed.trimmed(), &reason);
+    if (!value)
+        return QStringLiteral("%1：%2").arg(what, reason);
+    return *value < 0 ? QStringLiteral("%1不能为负数！").arg(what) : QString();
 }
 
 void TDeliveryWindow::filterShipments()

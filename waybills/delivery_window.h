@@ -8,6 +8,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// Why an amount typed as `what` cannot be booked (unreadable or negative); empty when it
+// can. The booking refuses the same; the windows tell the clerk before asking him.
+QString amountRefusal(const QString &typed, const QString &what);
+
 // What tells the two money-on-delivery windows apart in their common frame.
 struct DeliveryWindowSetup
 {
@@ -63,6 +67,9 @@ protected:
     void showConfirmed(const QVariant &shipment, const QString &code, const QString &message);
     // Moves both lists to the waybill found by the search box.
     void goToWaybill(const QVariant &shipment);
+    // The date the waybill's `field` holds, typed in the grid or filled by "结算", else the
+    // date box's.
+    QDate dateOf(const QString &field) const;
 
     void activated() override;
     void updateCommands() override;

@@ -42,6 +42,9 @@ const QColor PaleGreen(0xCC, 0xFF, 0xCC);
 // The head office's owner row: the settlement types paid or unpaid at registration put
 // the freight with it.
 constexpr int HeadOfficeOwnId = 1;
+// Figures of the loaded waybills and the freight, never typed.
+const QStringList Derived = {QStringLiteral("ShipChargeTotal"), QStringLiteral("ChargeDriverRec"),
+                             QStringLiteral("ProfitCoarse"), QStringLiteral("TotalWeight"), QStringLiteral("TotalVolume")};
 
 bool isBlank(const QVariant &v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
 
@@ -117,6 +120,19 @@ QLineEdit *TFmFhgl::addNumber(const QString &field)
     return box;
 }
 
+// Shown by showFigures, never bound: the stored figures are written with the waybill moves,
+// so a save must not write them over again from what this window read.
+QLineEdit *TFmFhgl::addFigure(const QString &field)
+{
+    auto *box = new QLineEdit;
+    box->setObjectName(QStringLiteral("DBEdit") + field);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    colour(box, ReadOnlyColor);
+    m_editors.insert(field.toLower(), box);
+    return box;
+}
+
 QWidget *TFmFhgl::withPicker(QLineEdit *box, const QString &name, void (TFmFhgl::*pick)())
 {
     auto *holder = new QWidget;
@@ -188,7 +204,7 @@ void TFmFhgl::buildUpperPanel()
     m_editors.insert(QStringLiteral("mid_btype"), settlement);
     auto *freightLabel = new QLabel(QStringLiteral("外包运费"));
     QLineEdit *freight = addNumber(QStringLiteral("Mid_Balance"));
-    connect(freight, &QLineEdit::editingFinished, this, [this] { guarded([this] { profitAfterEdit("Mid_Balance"); }); });
+    connect(freight, &QLineEdit::editingFinished, this, [this] { guarded([this] { amountTyped("Mid_Balance"); }); });
     grid->addWidget(carrierLabel, 2, 0);
     grid->addWidget(carrierBox, 2, 1);
     grid->addWidget(typeLabel, 2, 2);
@@ -214,17 +230,17 @@ void TFmFhgl::buildTotalsPanel()
     int place = 0;
     for (const auto &[caption, field] : amounts) {
         auto *label = new QLabel(caption);
-        QLineEdit *box = addNumber(field);
+        QLineEdit *box = Derived.contains(field) ? addFigure(field) : addNumber(field);
         grid->addWidget(label, place / 4, (place % 4) * 2);
         grid->addWidget(box, place / 4, (place % 4) * 2 + 1);
         if (field == u"ShipChargeDriver" || field == u"ChargeToDriver")
             m_ownVehicleControls << label << box;
         ++place;
     }
-    for (const char *edited : {"ShipChargeTotal", "ShipChargeDriver", "ChargeToDriver", "ProfitCoarse"}) {
+    for (const char *edited : {"ShipChargeDriver", "ChargeToDriver"}) {
         const QString field = QString::fromLatin1(edited);
         connect(static_cast<QLineEdit *>(editorOf(field)), &QLineEdit::editingFinished, this,
-                [this, field] { guarded([this, field] { profitAfterEdit(field); }); });
+                [this, field] { guarded([this, field] { amountTyped(field); }); });
     }
     grid->addWidget(new QLabel(QStringLiteral("开单人")), 1, 6);
     grid->addWidget(addBox(QStringLiteral("OperatorMan"), 0), 1, 7);
@@ -281,8 +297,12 @@ void TFmFhgl::buildLists()
             if (type == Paid || type == Unpaid)
                 list.setValue(QStringLiteral("OwnID"), HeadOfficeOwnId);
         } else if (field->name().compare(QStringLiteral("OwnID"), Qt::CaseInsensitive) == 0) {
-            recomputeDriverCollected();
+            showFigures();
         }
+    };
+    m_loaded->afterPost = [this](DataSet &) {
+        if (editingShipment())
+            m_loading->waybillChanged();
     };
     m_unshipped->setObjectName(QStringLiteral("ADOQRSubmitBillNO"));
     m_unshipped->setSql(QStringLiteral("select * from Work_SubmitBill where DeliveryOK = 1 and ReciveOK = 1 order by DrawAddress"));
@@ -358,8 +378,6 @@ void TFmFhgl::updateCommands()
         picker->setEnabled(editing);
     for (QLineEdit *box : std::as_const(m_numbers))
         box->setReadOnly(!editing);
-    for (const char *shown : {"ChargeDriverRec", "TotalWeight", "TotalVolume"})
-        static_cast<QLineEdit *>(editorOf(QString::fromLatin1(shown)))->setReadOnly(true);
     followTransfer();
 }
 
@@ -383,6 +401,7 @@ void TFmFhgl::setTransfer(int transfer)
     }
     shipments()->setValue(QStringLiteral("Transfer"), transfer);
     followTransfer();
+    showFigures();
 }
 
 void TFmFhgl::firstShown()
@@ -434,6 +453,7 @@ void TFmFhgl::showLoaded()
         m_loaded->setSql(QStringLiteral("select * from Work_SubmitBill where 1=2"));
     }
     m_loaded->open();
+    showFigures();
 }
 
 void TFmFhgl::showUnshipped()
@@ -463,8 +483,6 @@ void TFmFhgl::moveOnto()
     }
     showUnshipped();
     showLoaded();
-    if (!m_loaded->isEmpty())
-        recomputeTotals();
     m_unshipped->setPosition(qMin(row, m_unshipped->recordCount() - 1));
     if (loadedCurrent.isValid())
         m_loaded->locate(QStringLiteral("SubmitBillID"), loadedCurrent);
@@ -486,15 +504,8 @@ void TFmFhgl::moveOff()
     }
     showLoaded();
     showUnshipped();
-    if (m_loaded->isEmpty()) {
-        DataSet *bills = shipments();
-        for (const char *field : {"ShipChargeTotal", "ChargeDriverRec", "TotalWeight", "TotalVolume"})
-            bills->setValue(QString::fromLatin1(field), 0.0);
-        bills->setValue(QStringLiteral("ChargeToDriver"), amount("ShipChargeDriver"));
-        bills->setValue(QStringLiteral("ProfitCoarse"), -amount("ShipChargeDriver"));
-    } else {
-        recomputeTotals();
-    }
+    if (m_loaded->isEmpty())
+        shipments()->setValue(QStringLiteral("ChargeToDriver"), amount("ShipChargeDriver"));
     m_loaded->setPosition(qMin(row, m_loaded->recordCount() - 1));
     if (unshippedCurrent.isValid())
         m_unshipped->locate(QStringLiteral("SubmitBillID"), unshippedCurrent);
@@ -528,26 +539,33 @@ ShipmentTotals TFmFhgl::loadedTotals() const
     return shipmentTotals(figures);
 }
 
-void TFmFhgl::recomputeTotals()
+// While the shipment is edited its figures follow the loaded list and the freight typed
+// so far; otherwise they are what is stored.
+void TFmFhgl::showFigures()
 {
-    const ShipmentTotals t = loadedTotals();
     DataSet *bills = shipments();
-    bills->setValue(QStringLiteral("ShipChargeTotal"), t.shipChargeTotal);
-    bills->setValue(QStringLiteral("ChargeDriverRec"), t.chargeDriverRec);
-    bills->setValue(QStringLiteral("ProfitCoarse"), t.shipChargeTotal - amount("ShipChargeDriver"));
-    bills->setValue(QStringLiteral("TotalWeight"), t.totalWeight);
-    bills->setValue(QStringLiteral("TotalVolume"), t.totalVolume);
+    QHash<QString, QVariant> figures;
+    if (editingShipment()) {
+        const ShipmentTotals t = loadedTotals();
+        figures = {{QStringLiteral("ShipChargeTotal"), Money::round(t.shipChargeTotal)},
+                   {QStringLiteral("ChargeDriverRec"), Money::round(t.chargeDriverRec)},
+                   {QStringLiteral("ProfitCoarse"),
+                    grossProfit(t.shipChargeTotal, bills->value(QStringLiteral("Transfer")).toInt(), amount("ShipChargeDriver"),
+                                amount("Mid_Balance"))},
+                   {QStringLiteral("TotalWeight"), t.totalWeight},
+                   {QStringLiteral("TotalVolume"), t.totalVolume}};
+    } else if (hasShipment()) {
+        for (const QString &field : Derived)
+            figures.insert(field, bills->value(field));
+    }
+    for (const QString &field : Derived) {
+        const Field *f = bills->findField(field);
+        static_cast<QLineEdit *>(editorOf(field))->setText(f ? f->formatValue(figures.value(field)) : QString());
+    }
 }
 
-// A waybill's freight owner changed: only what the driver collects follows it.
-void TFmFhgl::recomputeDriverCollected()
-{
-    if (editingShipment())
-        shipments()->setValue(QStringLiteral("ChargeDriverRec"), loadedTotals().chargeDriverRec);
-}
-
-// Leaving an amount: it and the gross profit to the cent.
-void TFmFhgl::profitAfterEdit(const QString &edited)
+// Leaving a typed amount: it to the cent, and the figures that follow from it.
+void TFmFhgl::amountTyped(const QString &edited)
 {
     if (!editingShipment())
         return;
@@ -559,12 +577,7 @@ void TFmFhgl::profitAfterEdit(const QString &edited)
     }
     if (!bills->fieldByName(edited)->isNull())
         bills->setValue(edited, Money::round(amount(edited)));
-    const double total = amount("ShipChargeTotal");
-    double cost = amount("ShipChargeDriver");
-    if (edited == u"Mid_Balance" || (edited == u"ShipChargeTotal" && bills->value(QStringLiteral("Transfer")).toInt() != 0))
-        cost = amount("Mid_Balance");
-    if (edited == u"ShipChargeTotal" || edited == u"ShipChargeDriver" || edited == u"Mid_Balance")
-        bills->setValue(QStringLiteral("ProfitCoarse"), Money::round(total - cost));
+    showFigures();
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -591,6 +604,9 @@ void TFmFhgl::addRecord()
     bills->setValue(QStringLiteral("OperatorMan"), session().CurrentOperatorName);
     bills->setValue(QStringLiteral("ContactDesc"), company.first().value(0));
     bills->setValue(QStringLiteral("Transfer"), 0);
+    // Nothing is loaded yet; saving stores the figures of what is loaded then.
+    for (const QString &field : Derived)
+        bills->setValue(field, 0.0);
     followTransfer();
 }
 
@@ -602,6 +618,7 @@ void TFmFhgl::editRecord()
     m_loading->begin(key);
     m_storedPrepayment = amount("ChargeToDriver");
     shipments()->edit();
+    showFigures();
 }
 
 void TFmFhgl::deleteRecord()

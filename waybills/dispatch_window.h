@@ -19,9 +19,10 @@ class QToolButton;
 // chooses an own vehicle and driver or an outsourced carrier, moves unshipped waybills onto
 // it with a double click (and off again from the loaded list), enters the driver's freight,
 // saves and confirms it; a confirmed shipment is read-only. Totals and gross profit follow
-// every move. No transaction stays open while the clerk works: each move is stored at once
-// as a claim that another workstation cannot take from under it, and 取消 puts the
-// waybills back from the window's log of moves (ShipmentLoading).
+// every move and are never typed. No transaction stays open while the clerk works: each
+// move is stored at once, with a stored shipment's totals, as a claim that another
+// workstation cannot take from under it, and 取消 puts the waybills back from the window's
+// log of moves (ShipmentLoading).
 class TFmFhgl : public TFormMaintenance
 {
     Q_OBJECT
@@ -74,6 +75,7 @@ private:
     void buildLists();
     QLineEdit *addBox(const QString &field, int tag);
     QLineEdit *addNumber(const QString &field);
+    QLineEdit *addFigure(const QString &field);
     QWidget *withPicker(QLineEdit *box, const QString &name, void (TFmFhgl::*pick)());
     void configureWaybillList(DataSet *list);
     QList<GridColumn> waybillColumns(bool editable) const;
@@ -87,9 +89,8 @@ private:
     void setTransfer(int transfer);
     void followTransfer();
     ShipmentTotals loadedTotals() const;
-    void recomputeTotals();
-    void recomputeDriverCollected();
-    void profitAfterEdit(const QString &edited);
+    void showFigures();
+    void amountTyped(const QString &edited);
     double amount(const QString &field) const;
     bool refusedBeforeSave();
     bool storeShipment();

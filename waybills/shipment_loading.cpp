@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "money.h"
+#include "waybill_data_module.h"
 #include "workstation_session.h"
 
 namespace {
@@ -22,6 +23,11 @@ ShipmentTotals shipmentTotals(const QList<WaybillFigures> &waybills)
         t.totalVolume += w.volume;
     }
     return t;
+}
+
+double grossProfit(double shipChargeTotal, int transfer, double shipChargeDriver, double midBalance)
+{
+    return Money::round(shipChargeTotal - (transfer == 0 ? shipChargeDriver : midBalance));
 }
 
 void ShipmentLoading::begin(std::optional<int> shipmentId)
@@ -59,33 +65,40 @@ void ShipmentLoading::logMove(int submitBillId, bool onShipment)
 
 bool ShipmentLoading::moveOnto(int submitBillId)
 {
-    const qint64 taken = m_db.execute(
+    TransactionScope scope(m_db);
+    const bool taken = m_db.execute(
         QStringLiteral("update Work_SubmitBill set DeliveryOK = 0, ConsignBillID = :target, LoadSessionID = :session "
                        "where SubmitBillID = :id and DeliveryOK = 1"),
-        {{"target", m_shipment.value_or(-1)}, {"session", m_session}, {"id", submitBillId}});
-    if (taken == 0)
-        return false;
-    logMove(submitBillId, true);
-    return true;
+        {{"target", m_shipment.value_or(-1)}, {"session", m_session}, {"id", submitBillId}}) > 0;
+    if (taken)
+        waybillChanged();
+    scope.commit();
+    if (taken)
+        logMove(submitBillId, true);
+    return taken;
 }
 
 bool ShipmentLoading::moveOff(int submitBillId)
 {
     QVariantMap params{{"id", submitBillId}};
     const QString condition = onThisShipment(params);
-    const qint64 released = m_db.execute(
+    TransactionScope scope(m_db);
+    const bool released = m_db.execute(
         QStringLiteral("update Work_SubmitBill set DeliveryOK = 1, ConsignBillID = null, LoadSessionID = null "
                        "where SubmitBillID = :id and ") + condition,
-        params);
-    if (released == 0)
-        return false;
-    logMove(submitBillId, false);
-    return true;
+        params) > 0;
+    if (released)
+        waybillChanged();
+    scope.commit();
+    if (released)
+        logMove(submitBillId, false);
+    return released;
 }
 
 QList<int> ShipmentLoading::restore()
 {
     QList<int> lost;
+    bool moved = false;
     TransactionScope scope(m_db);
     for (const Move &m : std::as_const(m_log)) {
         const bool wasOnShipment = m.deliveryOk == 0;
@@ -101,7 +114,10 @@ QList<int> ShipmentLoading::restore()
             params);
         if (restored == 0)
             lost << m.submitBillId;
+        moved |= restored > 0;
     }
+    if (moved)
+        waybillChanged();
     scope.commit();
     m_log.clear();
     return lost;
@@ -172,6 +188,46 @@ bool ShipmentLoading::save(DataSet &shipments, int loaded, double prepaymentChan
         attachTo(key, loaded);
     else
         addToChargeHas(m_db, key, prepaymentChange);
+    storeTotals(m_db, key);
     scope.commit();
     return true;
+}
+
+void ShipmentLoading::waybillChanged()
+{
+    if (m_shipment)
+        storeTotals(m_db, *m_shipment);
+}
+
+void ShipmentLoading::storeTotals(Database &db, int shipmentId)
+{
+    TransactionScope scope(db);
+    // Locked before its waybills are read: a move of another workstation waits for this one
+    // and then adds its own waybill to what was stored.
+    if (db.execute(QStringLiteral("update Work_ConsignBill set AffirmOK = AffirmOK where ConsignBillID = :id and AffirmOK = 0"),
+                   {{"id", shipmentId}}) == 0)
+        throw DbError(QStringLiteral("该发货单已被其他工作站确认或删除。"), DbError::Kind::Conflict);
+    QList<WaybillFigures> figures;
+    const QList<SqlRecord> waybills = db.rows(
+        QStringLiteral("select w.TotalCharge, w.SettleOK, w.SettleValue, o.OwnName, w.Weight, w.Volume from Work_SubmitBill w "
+                       "left join Work_ChargeOwn o on o.OwnID = w.OwnID where w.ConsignBillID = :id and w.DeliveryOK = 0"),
+        {{"id", shipmentId}});
+    for (const SqlRecord &w : waybills)
+        figures << WaybillFigures{w.value(0).toDouble(), !w.value(1).isNull() && w.value(1).toInt() == 0,
+                                  w.value(2).toDouble(),  w.value(3).toString() == ChargeOwner::Driver,
+                                  w.value(4).toDouble(),  w.value(5).toDouble()};
+    const ShipmentTotals t = shipmentTotals(figures);
+    const SqlRecord costs =
+        db.rows(QStringLiteral("select Transfer, ShipChargeDriver, Mid_Balance from Work_ConsignBill where ConsignBillID = :id"),
+                {{"id", shipmentId}})
+            .first();
+    db.execute(QStringLiteral("update Work_ConsignBill set ShipChargeTotal = :total, ChargeDriverRec = :driver, "
+                              "ProfitCoarse = :profit, TotalWeight = :weight, TotalVolume = :volume where ConsignBillID = :id"),
+               {{"total", Money::round(t.shipChargeTotal)},
+                {"driver", Money::round(t.chargeDriverRec)},
+                {"profit", grossProfit(t.shipChargeTotal, costs.value(0).toInt(), costs.value(1).toDouble(), costs.value(2).toDouble())},
+                {"weight", t.totalWeight},
+                {"volume", t.totalVolume},
+                {"id", shipmentId}});
+    scope.commit();
 }

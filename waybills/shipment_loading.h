@@ -31,11 +31,17 @@ struct ShipmentTotals
 
 ShipmentTotals shipmentTotals(const QList<WaybillFigures> &waybills);
 
+// What the shipment earns: its freight less what carrying it costs, the driver's freight
+// (ShipChargeDriver) by own vehicle, the carrier's (Mid_Balance) when outsourced; to the cent.
+double grossProfit(double shipChargeTotal, int transfer, double shipChargeDriver, double midBalance);
+
 // The loading of one shipment by one workstation, with no transaction held while the clerk
 // works: every move is a conditional update committed at once, so a waybill that another
-// workstation moved first is left alone and the move reports it. A new shipment's waybills
-// carry ConsignBillID -1 and this workstation's session until it is saved. The move log
-// keeps each waybill's values from before its first move, from which the loading is undone.
+// workstation moved first is left alone and the move reports it. A stored shipment's totals
+// and profit are stored in the same short transaction as each move, so whatever becomes of
+// the workstation they agree with its waybills. A new shipment's waybills carry
+// ConsignBillID -1 and this workstation's session until it is saved. The move log keeps
+// each waybill's values from before its first move, from which the loading is undone.
 //   ShipmentLoading loading(db, WorkstationSession::of(db).id());
 //   loading.begin(std::nullopt);            // a new shipment
 //   if (!loading.moveOnto(id)) ...tell the clerk, show the lists again...
@@ -61,6 +67,7 @@ public:
     const QList<Move> &log() const { return m_log; }
 
     // False when another workstation took the waybill or changed it first: nothing changed.
+    // Throws DbError when the shipment was confirmed or deleted meanwhile.
     bool moveOnto(int submitBillId);
     bool moveOff(int submitBillId);
 
@@ -79,6 +86,9 @@ public:
     bool save(DataSet &shipments, int loaded, double prepaymentChange, const std::function<bool()> &first = {});
     // After saving: what is loaded stays loaded.
     void forgetMoves() { m_log.clear(); }
+    // A waybill of the loaded list was changed (its freight owner): a stored shipment's
+    // totals follow.
+    void waybillChanged();
 
     // Releases the waybills left on shipments not saved by programs that no longer run,
     // leaving those of the running ones; returns how many were released.
@@ -89,6 +99,9 @@ public:
     // The driver's prepayment changed by `delta` on saving a stored shipment: what he has
     // received rises by as much, keeping what goods payments added to it meanwhile.
     static void addToChargeHas(Database &db, int shipmentId, double delta);
+    // Stores the totals and the gross profit of an unconfirmed shipment as its waybills and
+    // its own freight give them; throws DbError when it was confirmed or deleted meanwhile.
+    static void storeTotals(Database &db, int shipmentId);
 
 private:
     // The waybill is on this shipment: the condition and its values.

@@ -126,6 +126,8 @@ private slots:
         window.command(QStringLiteral("确认"))->trigger();
         QCOMPARE(scalarText("select OwnName || '|' || IOType from Finace_ChargeOwnItems"), QStringLiteral("总公司|司机运费"));
         QCOMPARE(scalarText("select TotalChargeDriver from Info_Driver"), QStringLiteral("-50"));
+        QCOMPARE(window.entries()->recordCount(), 1);
+        QCOMPARE(window.grid()->cellText(0, window.grid()->columnIndex("FromChargeOwnID")), QStringLiteral("总公司"));
         QVERIFY(window.close());
     }
 

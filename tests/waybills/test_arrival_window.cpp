@@ -9,6 +9,7 @@
 #include "scripted_prompts.h"
 #include "session.h"
 #include "test_database.h"
+#include "user_input.h"
 #include "window_table.h"
 
 #include "test_main.h"
@@ -44,6 +45,20 @@ private:
     TDeliveryWindow *openDeliveryWindow(const QString &command) { return m_host->open<TDeliveryWindow>(command); }
 
     TFmDhqr *openWindow() { return m_host->open<TFmDhqr>(QStringLiteral("Ywcl_Hdfkyfjs")); }
+
+    // Types into the current waybill's cell of the column showing `field`; 确认结算 takes it.
+    static void typeInCell(TDeliveryWindow *w, const QString &field, const QString &text)
+    {
+        DataGrid *grid = w->waybillGrid();
+        const QModelIndex cell = grid->model()->index(int(w->waybills()->position()), grid->columnIndex(field));
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+        QVERIFY2(editor, qPrintable(field));
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        UserInput::typeText(editor, text);
+    }
 
 private slots:
     void initTestCase()
@@ -166,6 +181,77 @@ private slots:
         QCOMPARE(m_prompts->lastText(), QStringLiteral("该发货单还未确认发货！"));
         QVERIFY(!w->waybills()->isEditing());
     }
+    // 确认结算 checks what was entered before it asks: a refused row tells why, is not asked
+    // about, stays in editing and books nothing.
+    void refusedBeforeTheQuestion_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed"); // empty: the cell is cleared
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("nothing collected") << "Ywcl_Hdfkyfjs" << "SettleValue" << "" << "托运单的已结费用不能为空！";
+        QTest::newRow("negative collected") << "Ywcl_Hdfkyfjs" << "SettleValue" << "-5" << "已结费用不能为负数！";
+        QTest::newRow("no owner") << "Ywcl_Hdfkyfjs" << "OwnID" << "" << "托运单的款项归属不能为空！";
+        QTest::newRow("goods payment: nothing collected") << "Ywcl_Wtjhk" << "GoodsValueHave" << ""
+                                                          << "托运单的实结代结货款额不能为空！";
+        QTest::newRow("goods payment: negative") << "Ywcl_Wtjhk" << "GoodsValueHave" << "-1" << "实结代结货款额不能为负数！";
+        QTest::newRow("goods payment: no owner") << "Ywcl_Wtjhk" << "GoodsValueOwnID" << ""
+                                                 << "托运单的代结货款额归属不能为空！";
+    }
+
+    void refusedBeforeTheQuestion()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        db->execute("update Work_SubmitBill set GoodsValue = 500, GoodsValueOwnID = OwnID");
+        TDeliveryWindow *w = openDeliveryWindow(command);
+        QVERIFY(w);
+        const QStringList before = books();
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+        QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+        if (typed.isEmpty())
+            w->waybills()->setValue(field, QVariant());
+        else
+            typeInCell(w, field, typed);
+        QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+        QCOMPARE(m_prompts->texts(), QStringList{refusal});
+        QVERIFY(w->waybills()->isEditing());
+        QCOMPARE(books(), before);
+        w->waybills()->cancel();
+    }
+
+    // A date typed in the grid is the one stored, not the date box's.
+    void aTypedDateIsStored_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dateField");
+        QTest::newRow("结清日期") << "Ywcl_Hdfkyfjs" << "SettleDate";
+        QTest::newRow("代结日期") << "Ywcl_Wtjhk" << "GoodsValuedate";
+    }
+
+    void aTypedDateIsStored()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, dateField);
+        db->execute("update Work_SubmitBill set GoodsValue = 500, GoodsValueOwnID = OwnID");
+        TDeliveryWindow *w = openDeliveryWindow(command);
+        QVERIFY(w);
+        w->settleDate()->setDate(QDate(2026, 3, 10));
+        QVERIFY(w->waybills()->locate("BillCode", QStringLiteral("TY001")));
+        QTest::mouseClick(w->settleButton(), Qt::LeftButton);
+        typeInCell(w, dateField, QStringLiteral("2026-03-05"));
+        m_prompts->answers.enqueue(Answer::Yes);
+        QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+        QCOMPARE(m_prompts->texts().size(), 1);
+        QCOMPARE(db->scalar(QStringLiteral("select %1 from Work_SubmitBill where BillCode = 'TY001'").arg(dateField))
+                     .toDateTime()
+                     .date(),
+                 QDate(2026, 3, 5));
+        QVERIFY(checkBooks(*db).isEmpty());
+    }
+
     // The "…" of a waybill column opens its picker; a settlement type paid or unpaid puts the
     // freight on the head office, whatever the picker returned.
     void pickers_data()

@@ -187,6 +187,13 @@ private:
     static QPair<int, int> unshipped() { return {0, 1}; }
     static QPair<int, int> on(int shipment) { return {shipment, 0}; }
 
+    // A figure of the totals panel as the window shows it.
+    static double shown(TFmFhgl *w, const QString &field)
+    {
+        auto *box = qobject_cast<QLineEdit *>(w->editorOf(field));
+        return box ? box->text().toDouble() : -1;
+    }
+
     double stored(int shipment, const QString &column)
     {
         return db->scalar(QStringLiteral("select %1 from Work_ConsignBill where ConsignBillID = :id").arg(column),
@@ -281,11 +288,11 @@ private slots:
         QCOMPARE(w->loadedList()->recordCount(), 2);
         QCOMPARE(w->unshippedList()->recordCount(), 1);
         QCOMPARE(placeOf("B1"), on(-1));
-        QCOMPARE(bills->value("ShipChargeTotal").toDouble(), 150.0);
-        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 50.0);
-        QCOMPARE(bills->value("TotalWeight").toDouble(), 20.0);
+        QCOMPARE(shown(w, "ShipChargeTotal"), 150.0);
+        QCOMPARE(shown(w, "ChargeDriverRec"), 50.0);
+        QCOMPARE(shown(w, "TotalWeight"), 20.0);
         enterAmount(w, "ShipChargeDriver", "80");
-        QCOMPARE(bills->value("ProfitCoarse").toDouble(), 70.0);
+        QCOMPARE(shown(w, "ProfitCoarse"), 70.0);
         enterAmount(w, "ChargeToDriver", "99999999999999999");
         QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("金额超出范围：99999999999999999")});
         QVERIFY(bills->fieldByName("ChargeToDriver")->isNull());
@@ -317,7 +324,7 @@ private slots:
         TFmFhgl *w = openWindow();
         click(w, Command::Add);
         doubleClickWaybill(w->unshippedGrid(), "S1");
-        QCOMPARE(w->shipments()->value("ShipChargeTotal").toDouble(), 90.0);
+        QCOMPARE(shown(w, "ShipChargeTotal"), 90.0);
         click(w, Command::Cancel);
     }
 
@@ -331,12 +338,92 @@ private slots:
         doubleClickWaybill(w->loadedGrid(), "R1");
         DataSet *bills = w->shipments();
         QCOMPARE(placeOf("R1"), unshipped());
-        QCOMPARE(bills->value("ShipChargeTotal").toDouble(), 0.0);
-        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 0.0);
+        QCOMPARE(shown(w, "ShipChargeTotal"), 0.0);
+        QCOMPARE(shown(w, "ChargeDriverRec"), 0.0);
         QCOMPARE(bills->value("ChargeToDriver").toDouble(), 80.0);
-        QCOMPARE(bills->value("ProfitCoarse").toDouble(), -80.0);
-        QCOMPARE(bills->value("TotalWeight").toDouble(), 0.0);
+        QCOMPARE(shown(w, "ProfitCoarse"), -80.0);
+        QCOMPARE(shown(w, "TotalWeight"), 0.0);
         click(w, Command::Cancel);
+    }
+
+    // The gross profit of a shipment is its freight less its cost, the driver's or the
+    // carrier's as the type says, whether the cost is typed before or after loading.
+    void profitWhateverTheOrderOfTyping_data()
+    {
+        QTest::addColumn<int>("transfer");
+        QTest::addColumn<bool>("costFirst");
+        QTest::addColumn<double>("profit");
+        QTest::newRow("outsourced, carrier's freight typed first") << 1 << true << 40.0;
+        QTest::newRow("outsourced, carrier's freight typed after loading") << 1 << false << 40.0;
+        QTest::newRow("own vehicle, driver's freight typed first") << 0 << true << 20.0;
+    }
+
+    void profitWhateverTheOrderOfTyping()
+    {
+        QFETCH(int, transfer);
+        QFETCH(bool, costFirst);
+        QFETCH(double, profit);
+        addWaybill("G1", 100);
+        TFmFhgl *w = openWindow();
+        click(w, Command::Add);
+        DataSet *bills = w->shipments();
+        // The driver's freight typed before switching to outsourced must not count then.
+        enterAmount(w, "ShipChargeDriver", "80");
+        if (transfer == 1) {
+            QTest::mouseClick(w->outsourcedButton(), Qt::LeftButton, {}, QPoint(5, 5));
+            bills->setValue("Mid_C", QStringLiteral("远通物流"));
+            bills->setValue("Mid_BType", QStringLiteral("未付"));
+        } else {
+            pickVehicle(w, QStringLiteral("浙A00001"));
+        }
+        const QString cost = transfer == 1 ? QStringLiteral("Mid_Balance") : QStringLiteral("ShipChargeDriver");
+        const QString typed = transfer == 1 ? QStringLiteral("60") : QStringLiteral("80");
+        if (costFirst)
+            enterAmount(w, cost, typed);
+        doubleClickWaybill(w->unshippedGrid(), "G1");
+        if (costFirst)
+            QCOMPARE(shown(w, "ProfitCoarse"), profit);
+        enterAmount(w, cost, typed);
+        QCOMPARE(shown(w, "ProfitCoarse"), profit);
+        QVERIFY(qobject_cast<QLineEdit *>(w->editorOf("ProfitCoarse"))->isReadOnly());
+        click(w, Command::Save);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+        QCOMPARE(stored(bills->value("ConsignBillID").toInt(), "ProfitCoarse"), profit);
+        QCOMPARE(shown(w, "ProfitCoarse"), profit);
+    }
+
+    // Editing a stored shipment: each move stores its totals at once, so that they agree with
+    // its waybills whatever becomes of the edit; saving afterwards stores the freight typed.
+    void movesOfAStoredShipmentStoreItsTotals()
+    {
+        addWaybill("V1", 100);
+        addWaybill("V2", 60);
+        const int shipment = addShipment({"V1"});
+        TFmFhgl *w = openWindow();
+        click(w, Command::Edit);
+        doubleClickWaybill(w->unshippedGrid(), "V2");
+        QCOMPARE(stored(shipment, "ShipChargeTotal"), 160.0);
+        QCOMPARE(stored(shipment, "ProfitCoarse"), 80.0);
+        QCOMPARE(stored(shipment, "TotalWeight"), 20.0);
+        doubleClickWaybill(w->loadedGrid(), "V1");
+        QCOMPARE(stored(shipment, "ShipChargeTotal"), 60.0);
+        QCOMPARE(stored(shipment, "ProfitCoarse"), -20.0);
+        enterAmount(w, "ShipChargeDriver", "50");
+        QCOMPARE(shown(w, "ProfitCoarse"), 10.0);
+        click(w, Command::Save);
+        QVERIFY2(m_prompts->shown.isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+        QCOMPARE(stored(shipment, "ShipChargeDriver"), 50.0);
+        QCOMPARE(stored(shipment, "ShipChargeTotal"), 60.0);
+        QCOMPARE(stored(shipment, "ProfitCoarse"), 10.0);
+        QCOMPARE(shown(w, "ShipChargeTotal"), 60.0);
+
+        // 取消 puts the totals back with the waybills.
+        click(w, Command::Edit);
+        doubleClickWaybill(w->unshippedGrid(), "V1");
+        QCOMPARE(stored(shipment, "ShipChargeTotal"), 160.0);
+        click(w, Command::Cancel);
+        QCOMPARE(stored(shipment, "ShipChargeTotal"), 60.0);
+        QCOMPARE(stored(shipment, "ProfitCoarse"), 10.0);
     }
 
     void theChecksOfSaving_data()
@@ -410,7 +497,7 @@ private slots:
         QCOMPARE(w->shipments()->state(), DataSet::State::Browse);
         QCOMPARE(w->loadedList()->recordCount(), 1);
         QCOMPARE(w->loadedList()->value("BillCode").toString(), QStringLiteral("K2"));
-        QCOMPARE(stored(shipment, "ShipChargeTotal"), 100.0);
+        QCOMPARE(stored(shipment, "ShipChargeTotal"), 40.0);
 
         // A new shipment's waybills go back to the unshipped list.
         db->execute("update Work_ConsignBill set AffirmOK = 1");
@@ -564,8 +651,7 @@ private slots:
         click(w, Command::Add);
         doubleClickWaybill(w->unshippedGrid(), "O1");
         doubleClickWaybill(w->unshippedGrid(), "O2");
-        DataSet *bills = w->shipments();
-        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 0.0);
+        QCOMPARE(shown(w, "ChargeDriverRec"), 0.0);
 
         DataGrid *grid = w->loadedGrid();
         DataSet *loaded = w->loadedList();
@@ -583,11 +669,11 @@ private slots:
         });
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(grid->cellText(int(loaded->position()), grid->columnIndex("OwnID")), QStringLiteral("司机"));
-        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 100.0);
+        QCOMPARE(shown(w, "ChargeDriverRec"), 100.0);
 
         loaded->setValue("BalanceType", QStringLiteral("未付"));
         QCOMPARE(grid->cellText(int(loaded->position()), grid->columnIndex("OwnID")), QStringLiteral("总公司"));
-        QCOMPARE(bills->value("ChargeDriverRec").toDouble(), 0.0);
+        QCOMPARE(shown(w, "ChargeDriverRec"), 0.0);
         click(w, Command::Cancel);
     }
 

@@ -27,13 +27,13 @@ private:
     ScriptedPrompts *m_prompts = nullptr;
     int m_nextCode = 1;
 
-    int addWaybill(const QVariant &consignBillId = {}, int deliveryOk = 1)
+    int addWaybill(const QVariant &consignBillId = {}, int deliveryOk = 1, double totalCharge = 100)
     {
         return int(db->insertReturningId(
-            "insert into Work_SubmitBill (BillCode, TotalCharge, DeliveryOK, ReciveOK, ConsignBillID) "
-            "values (:code, 100, :delivery, 1, :consign)",
-            {{"code", QStringLiteral("T%1").arg(m_nextCode++, 5, 10, QChar(u'0'))}, {"delivery", deliveryOk},
-             {"consign", consignBillId}},
+            "insert into Work_SubmitBill (BillCode, TotalCharge, Weight, DeliveryOK, ReciveOK, SettleOK, ConsignBillID) "
+            "values (:code, :total, 2.5, :delivery, 1, 1, :consign)",
+            {{"code", QStringLiteral("T%1").arg(m_nextCode++, 5, 10, QChar(u'0'))}, {"total", totalCharge},
+             {"delivery", deliveryOk}, {"consign", consignBillId}},
             "SubmitBillID"));
     }
 
@@ -60,12 +60,27 @@ private:
     static QPair<QVariant, int> unshipped() { return {QVariant(), 1}; }
     static QPair<QVariant, int> on(int shipment) { return {shipment, 0}; }
 
-    QStringList workerArguments(const QString &mode, const QList<int> &ids) const
+    // A worker loading `onto` and unloading `off` the shipment (none: a new one).
+    QStringList workerArguments(const QString &mode, std::optional<int> shipment, const QList<int> &onto,
+                                const QList<int> &off = {}) const
     {
         QStringList args = QStringList{mode} + RaceWorkers::connectionArguments(m_test.settings());
-        for (int id : ids)
+        args << (shipment ? QString::number(*shipment) : QStringLiteral("new"));
+        for (int id : onto)
             args << QString::number(id);
+        for (int id : off)
+            args << QString::number(-id);
         return args;
+    }
+
+    // The stored totals, profit and weight of a shipment.
+    QList<double> storedFigures(int shipment)
+    {
+        const SqlRecord r = db->rows("select ShipChargeTotal, ProfitCoarse, TotalWeight from Work_ConsignBill "
+                                     "where ConsignBillID = :id",
+                                     {{"id", shipment}})
+                                .first();
+        return {r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).toDouble()};
     }
 
     // The shipment key as an int whatever integer type the database returned.
@@ -117,6 +132,24 @@ private slots:
         QCOMPARE(t.shipChargeTotal, shipChargeTotal);
         QCOMPARE(t.chargeDriverRec, chargeDriverRec);
         QCOMPARE(t.totalWeight, weight);
+    }
+
+    void grossProfit_data()
+    {
+        QTest::addColumn<int>("transfer");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("profit");
+        QTest::newRow("own vehicle: less the driver's freight") << 0 << 100.0 << 20.0;
+        QTest::newRow("outsourced: less the carrier's freight") << 1 << 100.0 << 40.0;
+        QTest::newRow("to the cent") << 1 << 100.125 << 40.12;
+    }
+
+    void grossProfit()
+    {
+        QFETCH(int, transfer);
+        QFETCH(double, total);
+        QFETCH(double, profit);
+        QCOMPARE(::grossProfit(total, transfer, 80, 60), profit);
     }
 
     void newShipmentDefaults()
@@ -204,12 +237,15 @@ private slots:
     void movesAndTheirRestore()
     {
         const int shipment = addShipment();
+        db->execute("update Work_ConsignBill set ShipChargeDriver = 30 where ConsignBillID = :id", {{"id", shipment}});
         const int a = addWaybill();
-        const int b = addWaybill(shipment, 0);
+        const int b = addWaybill(shipment, 0, 40);
         ShipmentLoading loading(*db, WorkstationSession::of(*db).id());
         loading.begin(shipment);
         QVERIFY(loading.moveOnto(a));
+        QCOMPARE(storedFigures(shipment), (QList<double>{140, 110, 5}));
         QVERIFY(loading.moveOff(b));
+        QCOMPARE(storedFigures(shipment), (QList<double>{100, 70, 2.5}));
         QCOMPARE(normalised(placeOf(a)), on(shipment));
         QCOMPARE(normalised(placeOf(b)), unshipped());
         QVERIFY(loading.moveOff(a));
@@ -218,7 +254,63 @@ private slots:
         QCOMPARE(loading.restore(), QList<int>{});
         QCOMPARE(normalised(placeOf(a)), unshipped());
         QCOMPARE(normalised(placeOf(b)), on(shipment));
+        QCOMPARE(storedFigures(shipment), (QList<double>{40, 10, 2.5}));
         QVERIFY(loading.log().isEmpty());
+    }
+
+    // Another workstation confirmed the shipment meanwhile: it takes no more waybills.
+    void aConfirmedShipmentTakesNoMoves()
+    {
+        const int shipment = addShipment();
+        const int a = addWaybill();
+        ShipmentLoading loading(*db, WorkstationSession::of(*db).id());
+        loading.begin(shipment);
+        db->execute("update Work_ConsignBill set AffirmOK = 1 where ConsignBillID = :id", {{"id", shipment}});
+        QVERIFY_THROWS_EXCEPTION(DbError, loading.moveOnto(a));
+        QCOMPARE(normalised(placeOf(a)), unshipped());
+        QVERIFY(loading.log().isEmpty());
+        QVERIFY(!db->inTransaction());
+    }
+
+    // A workstation killed while editing a stored shipment, its moves never saved: the
+    // stored totals are those of the waybills the shipment then has.
+    void aKilledWorkstationLeavesTotalsOfTheWaybills()
+    {
+        const int shipment = addShipment();
+        db->execute("update Work_ConsignBill set ShipChargeTotal = 100, ShipChargeDriver = 80, ProfitCoarse = 20, "
+                    "TotalWeight = 5 where ConsignBillID = :id",
+                    {{"id", shipment}});
+        addWaybill(shipment, 0, 60);
+        const int off = addWaybill(shipment, 0, 40);
+        const int a = addWaybill({}, 1, 70);
+        const int b = addWaybill({}, 1, 30);
+        QProcess killed;
+        QString error;
+        QVERIFY2(RaceWorkers::start(killed, LOADING_WORKER, workerArguments("hold", shipment, {a, b}, {off}), &error),
+                 qPrintable(error));
+        killed.write("go\n");
+        QVERIFY(killed.waitForReadyRead(60000));
+        QCOMPARE(killed.readLine().trimmed(), QByteArray("loaded"));
+        killed.kill();
+        QVERIFY(killed.waitForFinished(60000));
+        QCOMPARE(normalised(placeOf(a)), on(shipment));
+        QCOMPARE(normalised(placeOf(off)), unshipped());
+        QCOMPARE(storedFigures(shipment), (QList<double>{160, 80, 7.5}));
+    }
+
+    // Two workstations loading the same waybills onto one stored shipment at once: its
+    // totals count every waybill it got, once.
+    void twoWorkstationsLoadingOneStoredShipment()
+    {
+        const int shipment = addShipment();
+        QList<int> ids;
+        for (int i = 0; i < 20; ++i)
+            ids << addWaybill();
+        const RaceWorkers::Outcome race = RaceWorkers::race(LOADING_WORKER, workerArguments("claim", shipment, ids));
+        QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
+        for (int id : ids)
+            QCOMPARE(race.results.value(QString::number(id)), (QStringList{"0", "1"}));
+        QCOMPARE(storedFigures(shipment), (QList<double>{2000, 2000, 50}));
     }
 
     void aNewShipmentsWaybillsAreTentativeUntilSaved()
@@ -303,7 +395,7 @@ private slots:
         QList<int> ids;
         for (int i = 0; i < 30; ++i)
             ids << addWaybill();
-        const RaceWorkers::Outcome race = RaceWorkers::race(LOADING_WORKER, workerArguments("claim", ids));
+        const RaceWorkers::Outcome race = RaceWorkers::race(LOADING_WORKER, workerArguments("claim", std::nullopt, ids));
         QVERIFY2(race.error.isEmpty(), qPrintable(race.error));
         for (int id : ids) {
             QCOMPARE(race.results.value(QString::number(id)), (QStringList{"0", "1"}));
@@ -330,7 +422,7 @@ private slots:
 
         QProcess killed;
         QString error;
-        QVERIFY2(RaceWorkers::start(killed, LOADING_WORKER, workerArguments("hold", {killedId}), &error), qPrintable(error));
+        QVERIFY2(RaceWorkers::start(killed, LOADING_WORKER, workerArguments("hold", std::nullopt, {killedId}), &error), qPrintable(error));
         killed.write("go\n");
         QVERIFY(killed.waitForReadyRead(60000));
         QCOMPARE(killed.readLine().trimmed(), QByteArray("loaded"));

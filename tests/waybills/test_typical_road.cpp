@@ -212,8 +212,8 @@ private slots:
         for (const QString &code : codes)
             moveOnto(dispatch, code);
         DataSet *shipments = dispatch->shipments();
-        QCOMPARE(shipments->value("ShipChargeTotal").toDouble(), 200.0);
-        QCOMPARE(shipments->value("ChargeDriverRec").toDouble(), 40.0);
+        QCOMPARE(qobject_cast<QLineEdit *>(dispatch->editorOf("ShipChargeTotal"))->text(), QStringLiteral("200.00"));
+        QCOMPARE(qobject_cast<QLineEdit *>(dispatch->editorOf("ChargeDriverRec"))->text(), QStringLiteral("40.00"));
         type(dispatch->editorOf("ShipChargeDriver"), "90");
         type(dispatch->editorOf("ChargeToDriver"), "30");
         click(dispatch, Command::Save);
