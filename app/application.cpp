@@ -78,10 +78,15 @@ QIcon programIcon()
     return icon;
 }
 
+void setProgramNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("muyan"));
+    QCoreApplication::setApplicationName(QStringLiteral("freight"));
+}
+
 FreightApplication::FreightApplication(int &argc, char **argv) : QApplication(withChineseLocale(argc), argv)
 {
-    setOrganizationName(QStringLiteral("muyan"));
-    setApplicationName(QStringLiteral("freight"));
+    setProgramNames();
     setApplicationDisplayName(ApplicationTitle);
     setWindowIcon(programIcon());
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -19,5 +19,9 @@ private:
     void installQtChineseTexts();
 };
 
+// The names the program's settings file and data folder are found by (TFmConnection); a tool
+// that works on the program's database takes them too.
+void setProgramNames();
+
 // A lorry on the program's blue, in the sizes title bars and task bars use.
 QIcon programIcon();

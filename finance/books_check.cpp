@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -95,7 +96,8 @@ QString ledgerAmount(const SqlRecord &r)
 
 void report(QList<BooksDiscrepancy> &found, const QString &party, const QString &rule, int booked, int expected)
 {
-    found << BooksDiscrepancy{party, double(booked), double(expected), double(booked - expected), rule};
+    found << BooksDiscrepancy{party, double(booked), double(expected), double(booked - expected), rule,
+                              BooksDiscrepancy::Measure::Count};
 }
 
 // Each confirmed transfer books exactly one expense of the paying and one income of the
@@ -327,6 +329,86 @@ void checkLoading(Database &db, QList<BooksDiscrepancy> &found)
     }
 }
 
+// Every date-ranged query and statistic leaves out a row without its date.
+void checkDated(Database &db, QList<BooksDiscrepancy> &found)
+{
+    static const struct
+    {
+        const char *what;
+        const char *table;
+        const char *key;
+        const char *date;
+        const char *confirmed; // null: every row counts
+    } dated[] = {
+        {"收支流水", "Finace_ChargeOwnItems", "ItemsID", "FinanceDate", nullptr},
+        {"托运人帐", "Finace_ChargeCustomer", "ChargeID", "ChargeDate", nullptr},
+        {"司机帐", "Finace_ChargeDriver", "ChargeID", "FinanceDate", nullptr},
+        {"外包单位帐", "Finace_Mid_Client", "MidPayID", "Ndate", nullptr},
+        {"日常收支", "finace_dayIO", "DayIOID", "FinanceDate", "AffirmOK"},
+        {"转帐", "Finace_ChargeOwnFlow", "FlowID", "FinanceDate", "AffirmOK"},
+        {"车辆投保", "Veh_InsureRecord", "RecordID", "BeginDate", "AffirmOK"},
+        {"车辆年审", "Veh_AuditRecord", "AuditdID", "AuditDate", "AffirmOK"},
+        {"车辆事故", "Veh_AccidentRecord", "AccidentID", "AccidentDate", "AffirmOK"},
+        {"车辆维修", "Veh_MainTainRecord", "MaintainID", "MaintainDate", "AffirmOK"},
+        {"车辆日常支出", "Veh_DayOut", "DayOutID", "OutDate", "AffirmOk"},
+    };
+    for (const auto &d : dated) {
+        QString sql = QStringLiteral("select %1 from %2 where %3 is null").arg(d.key, d.table, d.date);
+        if (d.confirmed)
+            sql += QStringLiteral(" and %1 = 1").arg(QString::fromLatin1(d.confirmed));
+        for (const SqlRecord &r : db.rows(sql + QStringLiteral(" order by ") + d.key))
+            found << BooksDiscrepancy{QStringLiteral("%1 ID %2").arg(QString::fromUtf8(d.what), r.value(0).toString()),
+                                      0, 0, 0, QStringLiteral("记录须有日期，否则不计入按日期的查询和统计"),
+                                      BooksDiscrepancy::Measure::Nothing};
+    }
+}
+
+// Weights and volumes are shown to the hundredth.
+constexpr double QuantityTolerance = 0.005;
+
+// A shipment's totals are what dispatch stores over its loaded waybills: their freight (a
+// waybill settled already counts what was settled), what of it the driver collects (the
+// waybills of the driver owner), their weight and volume. A cash-on-delivery arrival then
+// lowers the freight by the shortfall, which leaves what was collected; a waybill is loaded
+// unsettled, so one that arrived as paid or unpaid still counts all of its freight. The
+// arrival may give a waybill another owner, so what the driver collects is checked only
+// while none of the shipment's waybills has arrived.
+void checkShipmentTotals(Database &db, QList<BooksDiscrepancy> &found)
+{
+    const QString sql = QStringLiteral(
+        "select cb.BillCode, cb.ShipChargeTotal, cb.ChargeDriverRec, cb.TotalWeight, cb.TotalVolume, "
+        "  sum(case when sb.AffirmOK = 1 and sb.BalanceType = :cod then coalesce(sb.SettleValue, 0) "
+        "           when sb.AffirmOK = 1 then sb.TotalCharge "
+        "           when sb.SettleOK = 0 then coalesce(sb.SettleValue, 0) "
+        "           else sb.TotalCharge end) as Freight, "
+        "  sum(case when o.OwnName = :driver then sb.TotalCharge end) as DriverCollects, "
+        "  sum(sb.Weight) as Weight, sum(sb.Volume) as Volume, "
+        "  count(case when sb.AffirmOK = 1 then 1 end) as Arrived "
+        "from Work_ConsignBill cb left join Work_SubmitBill sb on sb.ConsignBillID = cb.ConsignBillID "
+        "left join Work_ChargeOwn o on o.OwnID = sb.OwnID "
+        "group by cb.ConsignBillID, cb.BillCode, cb.ShipChargeTotal, cb.ChargeDriverRec, cb.TotalWeight, cb.TotalVolume "
+        "order by cb.ConsignBillID");
+    using Measure = BooksDiscrepancy::Measure;
+    for (const SqlRecord &r : db.rows(sql, {{"cod", QStringLiteral("货到付款")}, {"driver", DriverOwner}})) {
+        const QString shipment = QStringLiteral("发货单 %1").arg(r.value("BillCode").toString());
+        const auto compareTotal = [&](const char *column, const char *sum, const QString &rule, Measure measure) {
+            const double stored = r.value(QString::fromLatin1(column)).toDouble();
+            const double waybills = r.value(QString::fromLatin1(sum)).toDouble();
+            const bool money = measure == Measure::Money;
+            const double difference = money ? Money::round(Money::round(stored) - Money::round(waybills)) : stored - waybills;
+            if (money ? difference != 0 : std::abs(difference) > QuantityTolerance)
+                found << BooksDiscrepancy{shipment, stored, waybills, difference, rule, measure};
+        };
+        compareTotal("ShipChargeTotal", "Freight", QStringLiteral("合计运费等于所装托运单的运费（扣除货到付款的短收）"),
+                     Measure::Money);
+        if (r.value("Arrived").toInt() == 0)
+            compareTotal("ChargeDriverRec", "DriverCollects", QStringLiteral("司机待结的运费等于归属司机的托运单运费之和"),
+                         Measure::Money);
+        compareTotal("TotalWeight", "Weight", QStringLiteral("总重量等于所装托运单的重量之和"), Measure::Quantity);
+        compareTotal("TotalVolume", "Volume", QStringLiteral("总体积等于所装托运单的体积之和"), Measure::Quantity);
+    }
+}
+
 } // namespace
 
 QList<BooksDiscrepancy> checkAllBooks(Database &db)
@@ -337,14 +419,30 @@ QList<BooksDiscrepancy> checkAllBooks(Database &db)
     checkVehicleCosts(db, found);
     checkWaybills(db, found);
     checkLoading(db, found);
+    checkDated(db, found);
+    checkShipmentTotals(db, found);
     return found;
 }
 
 QString describe(const BooksDiscrepancy &d)
 {
-    const auto amount = [](double v) { return QString::number(v, 'f', 2); };
+    using Measure = BooksDiscrepancy::Measure;
+    const auto figure = [&d](double v) {
+        switch (d.measure) {
+        case Measure::Count:
+            return QString::number(qRound64(v));
+        case Measure::Quantity:
+            return QString::number(v, 'g', 12);
+        default:
+            return QString::number(v, 'f', 2);
+        }
+    };
     if (d.rule.isEmpty())
-        return QStringLiteral("%1：余额 %2，明细合计 %3，差额 %4").arg(d.party, amount(d.stored), amount(d.entries), amount(d.difference));
+        return QStringLiteral("%1：余额 %2，明细合计 %3，差额 %4").arg(d.party, figure(d.stored), figure(d.entries), figure(d.difference));
+    if (d.measure == Measure::Nothing)
+        return QStringLiteral("%1：%2").arg(d.party, d.rule);
+    if (d.measure == Measure::Count)
+        return QStringLiteral("%1：%2 — 实有 %3，应为 %4").arg(d.party, d.rule, figure(d.stored), figure(d.entries));
     return QStringLiteral("%1：%2 — 记帐 %3，应为 %4，差额 %5")
-        .arg(d.party, d.rule, amount(d.stored), amount(d.entries), amount(d.difference));
+        .arg(d.party, d.rule, figure(d.stored), figure(d.entries), figure(d.difference));
 }

@@ -16,6 +16,9 @@ struct BooksDiscrepancy
     // Empty for a balance; else the rule broken, and stored/entries count or sum what was
     // found against what the rule expects.
     QString rule;
+    // What stored and entries are; Nothing when the row itself breaks the rule.
+    enum class Measure { Money, Count, Quantity, Nothing };
+    Measure measure = Measure::Money;
 };
 
 // Checks that every balance equals its entries to the cent: a consignor's NowBalance is
@@ -28,7 +31,9 @@ QList<BooksDiscrepancy> checkBooks(Database &db);
 // has its two ledger rows; every confirmed daily entry and vehicle cost that is not 0 its
 // ledger row; every cash-on-delivery arrival, goods payment collected and goods payment paid
 // out exactly the bookings its confirmation makes; no waybill on a shipment that does not
-// exist; no waybill left loaded by a workstation that has ended. Reads only.
+// exist; no waybill left loaded by a workstation that has ended; every ledger row, account
+// entry, confirmed daily entry, transfer and vehicle cost dated; every shipment's totals what
+// its waybills add up to. Reads only.
 QList<BooksDiscrepancy> checkAllBooks(Database &db);
 
 // One line per discrepancy, as freight-check prints them.

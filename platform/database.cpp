@@ -4,17 +4,35 @@
 #include "prompt_hold.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcDatabase, "freight.database")
 
 namespace {
 Database *g_shared = nullptr;
 QAtomicInt g_connectionCounter;
+
+// A SQLite file opened read-only. One in WAL mode is read through its -shm file, which
+// SQLite cannot make on a read-only mount; with no log beside the file either (the program
+// closed it), the file holds everything and is read as one that cannot change.
+void openSqliteReadOnly(QSqlDatabase &db, const QString &file)
+{
+    const QFileInfo info(file);
+    const bool shmReadable = QFileInfo(info.absolutePath()).isWritable() || QFileInfo::exists(file + QStringLiteral("-shm"));
+    if (shmReadable || QFileInfo::exists(file + QStringLiteral("-wal"))) {
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        return;
+    }
+    db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+}
 
 template <typename Handle> Handle *nativeHandle(const QSqlDatabase &db, QByteArrayView typeName)
 {
@@ -71,7 +89,9 @@ void Database::open(const ConnectionSettings &s)
     m_connectionName = QStringLiteral("freight-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     const bool sqlite = s.kind == SqlDialect::Kind::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? "QSQLITE" : "QPSQL", m_connectionName);
-    if (sqlite) {
+    if (sqlite && s.readOnly) {
+        openSqliteReadOnly(db, s.file);
+    } else if (sqlite) {
         db.setDatabaseName(s.file);
     } else {
         db.setHostName(s.host);
@@ -91,7 +111,8 @@ void Database::open(const ConnectionSettings &s)
     if (sqlite) {
         m_backend = makeSqliteBackend(nativeHandle<sqlite3>(db, "sqlite3*"), s.lockWaitMs);
         setInterrupter(m_backend->interrupter());
-        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!s.readOnly)
+            execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
         m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "conn*"));
@@ -121,6 +142,8 @@ void Database::setUpServerSession()
     execute(QStringLiteral("SET client_min_messages TO warning"));
     execute(QStringLiteral("select set_config('lock_timeout', :ms, false)"),
             {{QStringLiteral("ms"), QString::number(m_lockWaitMs)}});
+    if (m_settings.readOnly)
+        execute(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
 }
 
 // A connection the server or the network dropped is made again before the next statement

@@ -29,6 +29,9 @@ struct ConnectionSettings
     QString user;
     QString password;
     QString options; // extra libpq connection options, e.g. "sslmode=require"
+    // Nothing can be written through the connection: a SQLite file is opened read-only, its
+    // journal mode left as it is.
+    bool readOnly = false;
     // How long a statement waits for another workstation's lock before it fails as busy.
     int lockWaitMs = 15000;
 };

@@ -160,7 +160,24 @@ private slots:
             << "update Work_SubmitBill set DeliveryOK = 0, ConsignBillID = -1, LoadSessionID = 987654 where SubmitBillID = "
                "(select min(SubmitBillID) from Work_SubmitBill where DeliveryOK = 1 and ConsignBillID is null)"
             << "update Work_SubmitBill set DeliveryOK = 1, ConsignBillID = null, LoadSessionID = null where LoadSessionID = 987654"
-            << QStringLiteral("工作站会话 987654");
+            << QStringLiteral("工作站会话 987654：已结束的工作站没有留下装车未保存的托运单 — 实有 1，应为 0");
+        QTest::addRow("undated ledger row")
+            << "insert into Finace_ChargeOwnItems (OwnID, OwnName, IO, IOType, FinanceIn, Remark) values (1, '总公司', '收', "
+               "'其他收入', 0, 'undated')"
+            << "delete from Finace_ChargeOwnItems where Remark = 'undated'"
+            << QStringLiteral("收支流水 ID");
+        QTest::addRow("shipment weight stale")
+            << "update Work_ConsignBill set TotalWeight = TotalWeight + 1 where ConsignBillID = (select min(ConsignBillID) "
+               "from Work_ConsignBill)"
+            << "update Work_ConsignBill set TotalWeight = TotalWeight - 1 where ConsignBillID = (select min(ConsignBillID) "
+               "from Work_ConsignBill)"
+            << QStringLiteral("总重量等于所装托运单的重量之和");
+        const QString loadedWaybill = QStringLiteral("(select min(SubmitBillID) from Work_SubmitBill where ConsignBillID > 0 "
+                                                     "and coalesce(AffirmOK, 0) = 0)");
+        QTest::addRow("waybill's freight changed after loading")
+            << "update Work_SubmitBill set TotalCharge = TotalCharge + 1 where SubmitBillID = " + loadedWaybill
+            << "update Work_SubmitBill set TotalCharge = TotalCharge - 1 where SubmitBillID = " + loadedWaybill
+            << QStringLiteral("合计运费等于所装托运单的运费");
     }
 
     // One day's books, broken one way at a time and mended again: the function and the

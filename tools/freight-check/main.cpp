@@ -3,7 +3,8 @@
 // checked. Without arguments it checks the program's database (its settings file);
 //   freight-check --sqlite FILE
 //   freight-check --postgresql postgresql://USER@HOST:PORT/NAME   (password: PGPASSWORD)
-// check another. Nothing is written: the connection is made read-only first.
+// check another. Nothing is written: the connection is opened read-only.
+#include "application.h"
 #include "books_check.h"
 #include "connection.h"
 #include "db_error.h"
@@ -44,19 +45,21 @@ std::optional<ConnectionSettings> settingsFrom(const QStringList &args)
     return s;
 }
 
-void makeReadOnly(Database &db)
-{
-    if (db.kind() == SqlDialect::Kind::SQLite)
-        db.execute(QStringLiteral("pragma query_only = on"));
-    else
-        db.execute(QStringLiteral("set session characteristics as transaction read only"));
-}
+const QString Usage = QStringLiteral(
+    "用法：freight-check [--sqlite 文件 | --postgresql postgresql://用户@主机:端口/数据库]\n"
+    "只读检查数据库的帐目。不带参数时检查本程序设置文件所指的数据库；PostgreSQL 的密码取自环境变量 PGPASSWORD。\n"
+    "退出码：0 帐目相符，1 发现不符，2 无法检查。");
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    setProgramNames();
+    if (app.arguments().size() == 2 && (app.arguments()[1] == u"--help" || app.arguments()[1] == u"-h")) {
+        print(stdout, Usage);
+        return 0;
+    }
     std::optional<ConnectionSettings> settings;
     try {
         settings = settingsFrom(app.arguments());
@@ -65,9 +68,10 @@ int main(int argc, char **argv)
         return 2;
     }
     if (!settings) {
-        print(stderr, QStringLiteral("用法：freight-check [--sqlite 文件 | --postgresql postgresql://用户@主机:端口/数据库]"));
+        print(stderr, Usage);
         return 2;
     }
+    settings->readOnly = true;
     if (settings->kind == SqlDialect::Kind::SQLite && !QFileInfo(settings->file).isFile()) {
         print(stderr, QStringLiteral("数据库文件不存在：%1").arg(settings->file));
         return 2;
@@ -75,7 +79,6 @@ int main(int argc, char **argv)
     try {
         Database db;
         db.open(*settings);
-        makeReadOnly(db);
         const QList<BooksDiscrepancy> found = checkAllBooks(db);
         for (const BooksDiscrepancy &d : found)
             print(stdout, describe(d));
