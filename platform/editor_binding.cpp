@@ -6,11 +6,12 @@
 #include <QAtomicInteger>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QValidator>
 
 namespace {
 const char *const RequiredProperty = "freightRequired";
@@ -24,6 +25,30 @@ bool isComboKind(EditorBinding::Kind kind)
     using K = EditorBinding::Kind;
     return kind == K::DropDown || kind == K::LookupList || kind == K::GridDropDown || kind == K::GridLookupList;
 }
+
+// Keys that could still lead to a number the bound field takes, and no more decimals than
+// it keeps (cents for money, none for a count); only what the field takes is written.
+class TypedNumberValidator : public QValidator
+{
+public:
+    explicit TypedNumberValidator(const EditorBinding *binding) : QValidator(binding->editor()), m_binding(binding) {}
+
+    State validate(QString &text, int &) const override
+    {
+        static const QRegularExpression partial(QStringLiteral("^[+-]?[\\d,]*(\\.\\d*)?$"));
+        const Field *f = m_binding->field();
+        const QRegularExpressionMatch m = partial.match(text.normalized(QString::NormalizationForm_KC).trimmed());
+        if (!f || !m.hasMatch())
+            return Invalid;
+        const int decimals = f->typedDecimals();
+        if (decimals >= 0 && m.capturedLength(1) > decimals + 1)
+            return Invalid;
+        return f->typedValue(text) ? Acceptable : Intermediate;
+    }
+
+private:
+    const EditorBinding *m_binding;
+};
 } // namespace
 
 namespace ControlConvention {
@@ -92,10 +117,7 @@ EditorBinding *EditorBinding::date(QDateEdit *editor, DataSet *dataSet, const QS
 EditorBinding *EditorBinding::number(QLineEdit *editor, DataSet *dataSet, const QString &field)
 {
     auto *b = new EditorBinding(editor, Kind::Number, dataSet, field);
-    auto *validator = new QDoubleValidator(editor);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    editor->setValidator(validator);
+    editor->setValidator(new TypedNumberValidator(b));
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(editor, &QLineEdit::textEdited, b, &EditorBinding::writeNumber);
     b->followDataSet();

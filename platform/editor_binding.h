@@ -48,7 +48,8 @@ public:
     static EditorBinding *memo(QPlainTextEdit *editor, DataSet *dataSet, const QString &field);
     // An empty editor stands for a null date; the Delete key empties it.
     static EditorBinding *date(QDateEdit *editor, DataSet *dataSet, const QString &field);
-    // Shows the field's display format, and the plain number while it has the focus.
+    // Shows the field's display format, and the plain number while it has the focus. Keys
+    // that make no number of the field's precision are refused (a third decimal of money).
     static EditorBinding *number(QLineEdit *editor, DataSet *dataSet, const QString &field);
     // Fixed texts; the chosen text goes through the field's set-text conversion.
     static EditorBinding *dropDown(QComboBox *editor, DataSet *dataSet, const QString &field,
