@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "dataset_link.h"
+#include "prompt_service.h"
 
 #include <QAtomicInteger>
 #include <QComboBox>
@@ -19,6 +20,14 @@ const char *const TagProperty = "freightTag";
 // The smallest date of a date editor stands for "no date" and shows as blank.
 const QDate NullDate(1752, 9, 14);
 QAtomicInteger<quint64> g_bindingCount;
+
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 bool isComboKind(EditorBinding::Kind kind)
 {
@@ -346,6 +355,21 @@ void EditorBinding::writeListKey(int index)
 
 // ---- editor events -------------------------------------------------------------
 
+// A text the field does not take (beyond the largest amount, a misplaced comma) was never
+// written whole: the clerk leaving it is told why, and the part of it written while typing
+// is dropped, so that no amount the clerk did not mean is kept.
+void EditorBinding::refuseUntakenNumber()
+{
+    const QString text = shownText();
+    const Field *f = field();
+    QString reason;
+    if (m_readOnly || !f || text.trimmed().isEmpty() || f->typedValue(text, &reason))
+        return;
+    write([](Field &f) { f.clear(); });
+    show();
+    PromptService::instance().information(m_editor, reason);
+}
+
 bool EditorBinding::blocksInput(const QEvent *event) const
 {
     switch (event->type()) {
@@ -366,6 +390,8 @@ bool EditorBinding::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (m_readOnly && isComboKind(m_kind))
         return blocksInput(event);
+    if (m_kind == Kind::Number && (event->type() == QEvent::FocusOut || isEnterKey(event)))
+        refuseUntakenNumber();
     if (m_kind == Kind::Number && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
         return false;
