@@ -4,7 +4,6 @@
 #include "dataset.h"
 #include "dataset_link.h"
 #include "money.h"
-#include "prompt_service.h"
 
 #include <QHash>
 #include <QPointer>
@@ -51,12 +50,11 @@ struct OwnerNames
     }
 };
 
-void refuseTypedLedgerRow(const TDMCwgl &module)
+std::optional<QString> typedLedgerRowRefusal(const TDMCwgl &module)
 {
     if (module.ledgerPostingAllowed())
-        return;
-    PromptService::instance().information(nullptr, QStringLiteral("请先保存！"));
-    DataSet::abort();
+        return std::nullopt;
+    return QStringLiteral("请先保存！");
 }
 
 QVariant rowBalance(const DataSet &ledger, qsizetype storeRow)
@@ -89,7 +87,7 @@ TDMCwgl::TDMCwgl(Database *db, QObject *parent)
     Field *balance = m_chargeOwnItems->addCalculatedField(QStringLiteral("balance"), FieldType::Float, rowBalance);
     balance->setDisplayLabel(QStringLiteral("余额"));
     balance->displayFormat = QStringLiteral("0.00");
-    m_chargeOwnItems->beforePost = [this](DataSet &) { refuseTypedLedgerRow(*this); };
+    m_chargeOwnItems->rowRefusal = [this](const DataSet &) { return typedLedgerRowRefusal(*this); };
 
     m_chargeOwnFlow->afterInsert = newEntryUnconfirmed;
     showOwnerNames(m_chargeOwnFlow, {QStringLiteral("FromOwnID"), QStringLiteral("ToOwnID")});

@@ -2,24 +2,19 @@
 
 #include "data_module.h"
 #include "dataset.h"
-#include "prompt_service.h"
 
 namespace {
 
 // A consignor's default price for its charge type must be given; a price of 0 counts.
-void checkConsignorPrice(DataSet &customers)
+std::optional<QString> missingConsignorPrice(const DataSet &customers)
 {
     const Field *type = customers.fieldByName(QStringLiteral("ChargeType"));
     const int chargeType = type->isNull() ? 0 : type->asInteger();
-    QString missing;
     if (chargeType == 0 && customers.fieldByName(QStringLiteral("WeightPrice"))->isNull())
-        missing = QStringLiteral("请输入重量计费单价！");
-    else if (chargeType == 1 && customers.fieldByName(QStringLiteral("VolumePrice"))->isNull())
-        missing = QStringLiteral("请输入体积计费单价！");
-    if (missing.isEmpty())
-        return;
-    PromptService::instance().information(nullptr, missing);
-    DataSet::abort();
+        return QStringLiteral("请输入重量计费单价！");
+    if (chargeType == 1 && customers.fieldByName(QStringLiteral("VolumePrice"))->isNull())
+        return QStringLiteral("请输入体积计费单价！");
+    return std::nullopt;
 }
 
 } // namespace
@@ -39,7 +34,7 @@ TDMZldj::TDMZldj(Database *db, QObject *parent)
     m_customer->showThrough(QStringLiteral("LinkDept"), m_dept, deptName, deptName);
     m_vehicle->showThrough(QStringLiteral("DriverID"), m_driver, QStringLiteral("DriverID"), QStringLiteral("DriverName"));
 
-    m_customer->beforeWrite = checkConsignorPrice;
+    m_customer->rowRefusal = missingConsignorPrice;
     m_customer->afterInsert = [](DataSet &d) { d.setValue(QStringLiteral("NowBalance"), 0); };
     m_employee->afterInsert = [](DataSet &d) { d.setValue(QStringLiteral("EmpState"), 0); };
     m_driver->afterInsert = [](DataSet &d) {

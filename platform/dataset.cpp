@@ -294,6 +294,7 @@ void DataSet::applyTableDef()
         if (f->displayWidth == 0)
             f->displayWidth = c->displayWidth;
         f->required = f->required || c->required;
+        f->money = f->money || c->money;
         f->readOnly = f->readOnly || c->readOnly;
         if (!c->codes.isEmpty() && !f->onGetText) {
             f->onGetText = [c](const Field &, const QVariant &v) { return c->textOfCode(v); };

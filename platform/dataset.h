@@ -170,8 +170,11 @@ public:
     std::function<void(DataSet &)> afterInsert;
     std::function<void(DataSet &)> beforeEdit;
     std::function<void(DataSet &)> beforePost;
-    // After the table's own rules have passed, just before the row is written; an
-    // AbortSignal stops the post silently, as from beforePost.
+    // The program's own rules for the pending row, asked after the table's: the reason the
+    // row may not be stored, shown as the table's are, or nothing when it may.
+    std::function<std::optional<QString>(const DataSet &)> rowRefusal;
+    // After the rules have passed, just before the row is written; an AbortSignal stops the
+    // post silently, as from beforePost.
     std::function<void(DataSet &)> beforeWrite;
     std::function<void(DataSet &)> afterPost;
     std::function<void(DataSet &)> afterCancel;
@@ -207,6 +210,7 @@ private:
     void applyTableDef();
     std::optional<QString> ruleRefusal() const;
     std::optional<QString> duplicateRefusal(const TableDef &table) const;
+    void roundMoney();
     void openWith(std::unique_ptr<ResultCursor> given);
     void loadRows();
     void takeRows(std::unique_ptr<ResultCursor> given);

@@ -1,5 +1,6 @@
 #include "dataset.h"
 
+#include "money.h"
 #include "prompt_service.h"
 
 namespace {
@@ -104,7 +105,10 @@ bool DataSet::post()
     } catch (const AbortSignal &) {
         return false;
     }
-    if (const std::optional<QString> refusal = ruleRefusal()) {
+    std::optional<QString> refusal = ruleRefusal();
+    if (!refusal && rowRefusal)
+        refusal = rowRefusal(*this);
+    if (refusal) {
         PromptService::instance().information(nullptr, *refusal);
         return false;
     }
@@ -114,6 +118,7 @@ bool DataSet::post()
     } catch (const AbortSignal &) {
         return false;
     }
+    roundMoney();
     for (;;) {
         try {
             if (storesOnServer())
@@ -144,6 +149,17 @@ bool DataSet::post()
     if (afterPost)
         afterPost(*this);
     return true;
+}
+
+// Whatever editors or calculations held, the books keep cents. Values not changed since
+// they were read stay as read: the update matches the row by them.
+void DataSet::roundMoney()
+{
+    for (const auto &f : m_fields) {
+        QVariant &v = m_buffer[f->index()];
+        if (f->money && f->kind() == Field::Kind::Data && m_changed[f->index()] && !v.isNull())
+            v = Money::round(v.toDouble());
+    }
 }
 
 void DataSet::cancel()

@@ -2,15 +2,17 @@
 
 #include "dataset.h"
 #include "dataset_link.h"
+#include "prompt_service.h"
 
 #include <QAtomicInteger>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QValidator>
 
 namespace {
 const char *const RequiredProperty = "freightRequired";
@@ -19,11 +21,43 @@ const char *const TagProperty = "freightTag";
 const QDate NullDate(1752, 9, 14);
 QAtomicInteger<quint64> g_bindingCount;
 
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 bool isComboKind(EditorBinding::Kind kind)
 {
     using K = EditorBinding::Kind;
     return kind == K::DropDown || kind == K::LookupList || kind == K::GridDropDown || kind == K::GridLookupList;
 }
+
+// Keys that could still lead to a number the bound field takes, and no more decimals than
+// it keeps (cents for money, none for a count); only what the field takes is written.
+class TypedNumberValidator : public QValidator
+{
+public:
+    explicit TypedNumberValidator(const EditorBinding *binding) : QValidator(binding->editor()), m_binding(binding) {}
+
+    State validate(QString &text, int &) const override
+    {
+        static const QRegularExpression partial(QStringLiteral("^[+-]?[\\d,]*(\\.\\d*)?$"));
+        const Field *f = m_binding->field();
+        const QRegularExpressionMatch m = partial.match(text.normalized(QString::NormalizationForm_KC).trimmed());
+        if (!f || !m.hasMatch())
+            return Invalid;
+        const int decimals = f->typedDecimals();
+        if (decimals >= 0 && m.capturedLength(1) > decimals + 1)
+            return Invalid;
+        return f->typedValue(text) ? Acceptable : Intermediate;
+    }
+
+private:
+    const EditorBinding *m_binding;
+};
 } // namespace
 
 namespace ControlConvention {
@@ -92,10 +126,7 @@ EditorBinding *EditorBinding::date(QDateEdit *editor, DataSet *dataSet, const QS
 EditorBinding *EditorBinding::number(QLineEdit *editor, DataSet *dataSet, const QString &field)
 {
     auto *b = new EditorBinding(editor, Kind::Number, dataSet, field);
-    auto *validator = new QDoubleValidator(editor);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    editor->setValidator(validator);
+    editor->setValidator(new TypedNumberValidator(b));
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(editor, &QLineEdit::textEdited, b, &EditorBinding::writeNumber);
     b->followDataSet();
@@ -324,6 +355,21 @@ void EditorBinding::writeListKey(int index)
 
 // ---- editor events -------------------------------------------------------------
 
+// A text the field does not take (beyond the largest amount, a misplaced comma) was never
+// written whole: the clerk leaving it is told why, and the part of it written while typing
+// is dropped, so that no amount the clerk did not mean is kept.
+void EditorBinding::refuseUntakenNumber()
+{
+    const QString text = shownText();
+    const Field *f = field();
+    QString reason;
+    if (m_readOnly || !f || text.trimmed().isEmpty() || f->typedValue(text, &reason))
+        return;
+    write([](Field &f) { f.clear(); });
+    show();
+    PromptService::instance().information(m_editor, reason);
+}
+
 bool EditorBinding::blocksInput(const QEvent *event) const
 {
     switch (event->type()) {
@@ -344,6 +390,8 @@ bool EditorBinding::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (m_readOnly && isComboKind(m_kind))
         return blocksInput(event);
+    if (m_kind == Kind::Number && (event->type() == QEvent::FocusOut || isEnterKey(event)))
+        refuseUntakenNumber();
     if (m_kind == Kind::Number && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
         return false;

@@ -48,7 +48,9 @@ public:
     static EditorBinding *memo(QPlainTextEdit *editor, DataSet *dataSet, const QString &field);
     // An empty editor stands for a null date; the Delete key empties it.
     static EditorBinding *date(QDateEdit *editor, DataSet *dataSet, const QString &field);
-    // Shows the field's display format, and the plain number while it has the focus.
+    // Shows the field's display format, and the plain number while it has the focus. Keys
+    // that make no number of the field's precision are refused (a third decimal of money);
+    // a text the field does not take is told with its reason when the editor is left.
     static EditorBinding *number(QLineEdit *editor, DataSet *dataSet, const QString &field);
     // Fixed texts; the chosen text goes through the field's set-text conversion.
     static EditorBinding *dropDown(QComboBox *editor, DataSet *dataSet, const QString &field,
@@ -96,6 +98,7 @@ private:
     void writeDate(const QDate &date);
     void writeListKey(int index);
     bool blocksInput(const QEvent *event) const;
+    void refuseUntakenNumber();
 
     QWidget *m_editor;
     Kind m_kind;

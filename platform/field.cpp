@@ -1,10 +1,31 @@
 #include "field.h"
 
 #include "dataset.h"
+#include "money.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
+
+namespace {
+
+// A number as a clerk types it: an optional sign, digits with "," only between groups of
+// three, a point and decimals; full-width forms of an input method count as plain ones.
+// "1,00" is no number: its comma is no thousands separator.
+std::optional<double> typedNumber(const QString &text)
+{
+    const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    static const QRegularExpression shape(QStringLiteral("^[+-]?(\\d+|\\d{1,3}(?:,\\d{3})+)?(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = shape.match(t);
+    if (!m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(2) == 0))
+        return std::nullopt;
+    bool ok = false;
+    const double d = QString(t).remove(u',').toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+} // namespace
 
 Field::Field(DataSet *owner, const QString &name, FieldType type, Kind kind)
     : m_owner(owner), m_name(name), m_type(type), m_kind(kind)
@@ -66,30 +87,59 @@ void Field::setText(const QString &text)
             setValue(value);
         return;
     }
+    QString reason;
+    const std::optional<QVariant> value = typedValue(text, &reason);
+    if (!value)
+        throw DbError(reason, DbError::Kind::InvalidValue);
+    setValue(*value);
+}
+
+std::optional<QVariant> Field::typedValue(const QString &text, QString *refusal) const
+{
+    const auto refuse = [refusal](const QString &reason) -> std::optional<QVariant> {
+        if (refusal)
+            *refusal = reason;
+        return std::nullopt;
+    };
     const QString t = text.trimmed();
-    if (t.isEmpty() && m_type != FieldType::String && m_type != FieldType::Unknown) {
-        setValue(QVariant());
-        return;
-    }
+    if (m_type == FieldType::String || m_type == FieldType::Unknown)
+        return QVariant(text);
+    if (t.isEmpty())
+        return QVariant();
     switch (m_type) {
-    case FieldType::Integer:
-    case FieldType::Float: {
-        bool ok = false;
-        const double d = QString(t).remove(u',').toDouble(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("“%1”不是有效的数字！").arg(text), DbError::Kind::InvalidValue);
-        setValue(m_type == FieldType::Integer ? QVariant(qint64(std::llround(d))) : QVariant(d));
-        return;
+    case FieldType::Float:
+    case FieldType::Integer: {
+        if (money) {
+            QString reason;
+            const std::optional<double> amount = Money::parse(t, &reason);
+            if (!amount)
+                return refuse(reason);
+            return QVariant(*amount);
+        }
+        const std::optional<double> d = typedNumber(t);
+        if (!d)
+            return refuse(QStringLiteral("“%1”不是有效的数字！").arg(text));
+        if (m_type == FieldType::Float)
+            return QVariant(*d);
+        if (*d != std::trunc(*d))
+            return refuse(QStringLiteral("“%1”不是有效的整数！").arg(text));
+        return QVariant(qint64(*d));
     }
     case FieldType::DateTime: {
         const QDateTime dt = RowCodec::parseDateTime(t);
         if (!dt.isValid())
-            throw DbError(QStringLiteral("“%1”不是有效的日期！").arg(text), DbError::Kind::InvalidValue);
-        setValue(dt);
-        return;
+            return refuse(QStringLiteral("“%1”不是有效的日期！").arg(text));
+        return QVariant(dt);
     }
-    default: setValue(text);
+    default: return QVariant(text);
     }
+}
+
+int Field::typedDecimals() const
+{
+    if (m_type == FieldType::Integer)
+        return 0;
+    return money ? 2 : -1;
 }
 
 namespace DisplayFormat {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class DataSet;
 
@@ -40,7 +41,14 @@ public:
     // Shown text: the get-text conversion, else the display format.
     QString displayText() const;
     // Typed text as the user enters it: the set-text conversion, else converted to the type.
+    // A text that is no value of the field is refused with a DbError (InvalidValue) saying why.
     void setText(const QString &text);
+    // The value a typed text stands for without the set-text conversion (null for an empty
+    // text); nothing, with the reason in *refusal, for a text that is no value of the field.
+    std::optional<QVariant> typedValue(const QString &text, QString *refusal = nullptr) const;
+    // The most decimals a typed number may have: none for integers, cents for money, -1 for
+    // other floats, which keep what they are given.
+    int typedDecimals() const;
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
     void setDisplayLabel(const QString &label) { m_label = label; }
@@ -51,6 +59,8 @@ public:
     bool readOnly = false;
     bool visible = true;
     bool required = false;
+    // Money: typed strictly (Money::parse), stored rounded to the cent.
+    bool money = false;
 
     std::function<QString(const Field &, const QVariant &)> onGetText;
     // An invalid value for a text it does not know (other than empty): the field keeps its value.

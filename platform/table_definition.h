@@ -54,10 +54,17 @@ struct ColumnDef
     LookupDef lookup;
     QString group; // entry area: "tab" or "tab/group"; empty: the first tab, no group
     bool readOnly = false;
+    // Float: an amount of money, typed strictly, stored rounded to the cent, shown "0.00".
+    // Other floats (weights, unit prices) keep the precision they are given.
+    bool money = false;
 
     ColumnDef &labelled(const QString &text) { label = text; return *this; }
     // Required columns are not null in the schema too.
     ColumnDef &requiredAs(const QString &message = {}) { required = notNull = true; requiredMessage = message; return *this; }
+    // Refused empty when a row is stored, but left nullable in the schema: a column of a
+    // table already in use, whose old rows may be empty.
+    ColumnDef &requiredOnEntry(const QString &message = {}) { required = true; requiredMessage = message; return *this; }
+    ColumnDef &holdingMoney() { money = true; format = QStringLiteral("0.00"); return *this; }
     ColumnDef &formatted(const QString &displayFormat) { format = displayFormat; return *this; }
     ColumnDef &widthChars(int characters) { displayWidth = characters; return *this; }
     ColumnDef &coded(const QList<CodedValue> &values) { codes = values; return *this; }

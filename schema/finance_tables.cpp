@@ -10,7 +10,7 @@ ColumnDef text(const char *name, int size, const char *label = "")
 
 ColumnDef money(const char *name, const char *label = "")
 {
-    return ColumnDef{name, T::Float}.labelled(QString::fromUtf8(label)).formatted(QStringLiteral("0.00"));
+    return ColumnDef{name, T::Float}.labelled(QString::fromUtf8(label)).holdingMoney();
 }
 
 ColumnDef day(const char *name, const char *label = "")
@@ -100,14 +100,15 @@ TableDef ledger()
              IndexDef{"IX_ChargeOwnItems_IOType", {"IO", "IOType"}, false}}};
 }
 
-// Owners and amount are checked in this order before a transfer is stored.
+// Owners, date and amount are checked in this order before a transfer is stored; without
+// its date a booked transfer would fall out of every ledger range.
 TableDef transfers()
 {
     return {"Finace_ChargeOwnFlow",
             {{"FlowID", T::Identity},
              owner("FromOwnID", "资金流出的机构").requiredAs("请选择资金流出的机构！"),
              owner("ToOwnID", "资金流入的机构").requiredAs("请选择资金流入的机构！"),
-             day("FinanceDate", "资金发生日期"),
+             day("FinanceDate", "资金发生日期").requiredOnEntry("请输入资金发生日期！"),
              money("ChargeFlow", "资金发生额").requiredAs("请输入资金发生额！"),
              text("Remark", 256, "说明"),
              text("Operator", 64, "经办人"),
@@ -126,10 +127,10 @@ TableDef dailyEntries()
              text("OwnName", 64, "公司机构"),
              text("IO", 64, "收支类型"),
              text("IOType", 64, "收支分类"),
-             day("FinanceDate", "发生日期"),
+             day("FinanceDate", "发生日期").requiredOnEntry(),
              money("Finance", "金额"),
              text("Remark", 256, "说明"),
-             text("Operator", 64, "经办人"),
+             text("Operator", 64, "经办人").requiredOnEntry(),
              ColumnDef{"AffirmOK", T::Bit}.labelled("是否确认").defaulting("0")},
             {},
             {byColumn(t, "OwnID"), byColumn(t, "FinanceDate")}};

@@ -25,7 +25,7 @@ ColumnDef date(const char *name, const char *label, const QString &group = {})
 
 ColumnDef money(const char *name, const char *label, const QString &group = {})
 {
-    return ColumnDef{name, T::Float}.labelled(label).formatted("0.00").inGroup(group);
+    return ColumnDef{name, T::Float}.labelled(label).holdingMoney().inGroup(group);
 }
 
 // What drivers and employees have in common, in the order both tables keep it.

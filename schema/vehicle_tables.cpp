@@ -15,7 +15,7 @@ ColumnDef longText(const QString &name, const QString &label) { return ColumnDef
 
 ColumnDef money(const QString &name, const QString &label)
 {
-    return ColumnDef{name, T::Float}.labelled(label).formatted(QStringLiteral("0.00"));
+    return ColumnDef{name, T::Float}.labelled(label).holdingMoney();
 }
 
 ColumnDef day(const QString &name, const QString &label)

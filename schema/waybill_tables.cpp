@@ -3,12 +3,23 @@
 namespace {
 using T = ColumnType;
 
-const QString Money = QStringLiteral("0.00");
 const QString Day = QStringLiteral("yyyy-mm-dd");
 
 ColumnDef money(const char *name, const char *label = "")
 {
-    return ColumnDef{name, T::Float}.labelled(QString::fromUtf8(label)).formatted(Money);
+    return ColumnDef{name, T::Float}.labelled(QString::fromUtf8(label)).holdingMoney();
+}
+
+// Weights and volumes: shown to two decimals, stored as typed.
+ColumnDef quantity(const char *name, const char *label)
+{
+    return ColumnDef{name, T::Float}.labelled(QString::fromUtf8(label)).formatted(QStringLiteral("0.00"));
+}
+
+// Prices per kilogram or cubic metre keep the decimals they are given (0.653 yuan/kg).
+ColumnDef unitPrice(const char *name, const char *label)
+{
+    return ColumnDef{name, T::Float}.labelled(QString::fromUtf8(label));
 }
 
 ColumnDef day(const char *name, const char *label = "")
@@ -48,10 +59,10 @@ TableDef submitBill()
              ColumnDef{"ChargeType", T::Integer}.labelled("计费方法").coded({{0, "重量"}, {1, "体积"}, {2, "面议"}}),
              ColumnDef{"GoodsName", T::Text, 64}.labelled("物品"),
              ColumnDef{"Amount", T::Integer}.labelled("数量(件数)"),
-             money("Weight", "重量"),
-             money("WeightPrice", "重量单价"),
-             money("Volume", "体积"),
-             money("VolumePrice", "体积单价"),
+             quantity("Weight", "重量"),
+             unitPrice("WeightPrice", "重量单价"),
+             quantity("Volume", "体积"),
+             unitPrice("VolumePrice", "体积单价"),
              money("ShipCharge", "运费"),
              money("InsureTotal", "投保价值"),
              money("InsureCharge", "保险费用"),
@@ -125,8 +136,8 @@ TableDef consignBill()
              flag("SettleOK", "", "1"),
              day("SettleDate"),
              money("ChargeHas"),
-             money("TotalWeight", "总重量"),
-             money("TotalVolume", "总体积"),
+             quantity("TotalWeight", "总重量"),
+             quantity("TotalVolume", "总体积"),
              ColumnDef{"Mid_C", T::Text, 64}.lookingUp("Info_Mid_Client", "Mid_C", "Mid_C"),
              ColumnDef{"Mid_BType", T::Text, 64},
              money("Mid_balance"),

@@ -2,7 +2,6 @@
 
 #include "data_module.h"
 #include "dataset.h"
-#include "prompt_service.h"
 
 namespace {
 
@@ -10,29 +9,26 @@ constexpr int DefaultWakeLead = 15;
 
 QDateTime midnight(const QDate &day) { return QDateTime(day, QTime(0, 0)); }
 
-// One message, then the post stops with the record still in edit.
-void refuse(const QString &message)
-{
-    PromptService::instance().information(nullptr, message);
-    DataSet::abort();
-}
-
 // Costs are amounts paid out (or, for an accident, received back): none is below zero.
-void refuseNegativeCosts(const DataSet &records, const QStringList &costFields)
+std::function<std::optional<QString>(const DataSet &)> noNegativeCosts(const QStringList &costFields)
 {
-    for (const QString &name : costFields) {
-        const Field *cost = records.fieldByName(name);
-        if (!cost->value().isNull() && cost->value().toDouble() < 0)
-            refuse(QStringLiteral("%1不能为负数！").arg(cost->displayLabel()));
-    }
+    return [costFields](const DataSet &records) -> std::optional<QString> {
+        for (const QString &name : costFields) {
+            const Field *cost = records.fieldByName(name);
+            if (!cost->value().isNull() && cost->value().toDouble() < 0)
+                return QStringLiteral("%1不能为负数！").arg(cost->displayLabel());
+        }
+        return std::nullopt;
+    };
 }
 
-void refuseEndBeforeStart(const DataSet &policy)
+std::optional<QString> policyRefusal(const DataSet &policy)
 {
     const QDateTime begin = policy.value(QStringLiteral("BeginDate")).toDateTime();
     const QDateTime end = policy.value(QStringLiteral("EndDate")).toDateTime();
     if (begin.isValid() && end.isValid() && end < begin)
-        refuse(QStringLiteral("结束日期不得早于开始日期！"));
+        return QStringLiteral("结束日期不得早于开始日期！");
+    return noNegativeCosts({QStringLiteral("InsureCharge")})(policy);
 }
 
 // A confirmed record is booked in the ledger: it is neither changed nor deleted any more.
@@ -41,16 +37,6 @@ void refuseConfirmed(const DataSet &record)
     const Field *confirmed = record.findField(QStringLiteral("AffirmOK"));
     if (confirmed && confirmed->value().toBool())
         DataSet::abort();
-}
-
-// A delete answered No stops without a word.
-std::function<void(DataSet &)> askBeforeDeleting(const QString &question)
-{
-    return [question](DataSet &record) {
-        refuseConfirmed(record);
-        if (PromptService::instance().question(nullptr, question) != PromptService::Answer::Yes)
-            DataSet::abort();
-    };
 }
 
 } // namespace
@@ -74,36 +60,26 @@ TDMVehicle::TDMVehicle(Database *db, QObject *parent)
         policy.setValue(QStringLiteral("EndDate"), cover.end);
         policy.setValue(QStringLiteral("WakeLead"), DefaultWakeLead);
     };
-    m_insure->beforePost = [](DataSet &policy) {
-        refuseEndBeforeStart(policy);
-        refuseNegativeCosts(policy, {QStringLiteral("InsureCharge")});
-    };
-    m_insure->beforeDelete = askBeforeDeleting(QStringLiteral("是否需要删除当前车辆的保险记录？"));
+    m_insure->rowRefusal = policyRefusal;
 
     m_audit->afterInsert = [this](DataSet &audit) {
         audit.setValue(QStringLiteral("AuditDate"), midnight(serverToday()));
         audit.setValue(QStringLiteral("WakeLead"), DefaultWakeLead);
     };
-    m_audit->beforePost = [](DataSet &audit) { refuseNegativeCosts(audit, {QStringLiteral("AuditCharge")}); };
-    m_audit->beforeDelete = askBeforeDeleting(QStringLiteral("是否需要删除当前车辆的年审记录？"));
+    m_audit->rowRefusal = noNegativeCosts({QStringLiteral("AuditCharge")});
 
     m_accident->afterInsert = [this](DataSet &accident) {
         accident.setValue(QStringLiteral("AccidentDate"), midnight(serverToday()));
     };
-    m_accident->beforePost = [](DataSet &accident) {
-        refuseNegativeCosts(accident, {QStringLiteral("AccidentCharge"), QStringLiteral("InsureCharge")});
-    };
-    m_accident->beforeDelete = askBeforeDeleting(QStringLiteral("是否需要删除当前车辆的事故记录？"));
+    m_accident->rowRefusal = noNegativeCosts({QStringLiteral("AccidentCharge"), QStringLiteral("InsureCharge")});
 
     m_repair->afterInsert = [this](DataSet &repair) {
         repair.setValue(QStringLiteral("MaintainDate"), midnight(serverToday()));
     };
-    m_repair->beforePost = [](DataSet &repair) { refuseNegativeCosts(repair, {QStringLiteral("MaintainCharge")}); };
-    m_repair->beforeDelete = askBeforeDeleting(QStringLiteral("是否需要删除当前车辆的维修记录？"));
+    m_repair->rowRefusal = noNegativeCosts({QStringLiteral("MaintainCharge")});
 
-    // The vehicle management window dates a daily cost itself, and deletes it unasked.
-    m_dayOut->beforePost = [](DataSet &cost) { refuseNegativeCosts(cost, {QStringLiteral("Finance")}); };
-    m_dayOut->beforeDelete = refuseConfirmed;
+    // The vehicle management window dates a daily cost itself.
+    m_dayOut->rowRefusal = noNegativeCosts({QStringLiteral("Finance")});
 }
 
 DataSet *TDMVehicle::recordSet(const QString &name, const QString &table)
@@ -112,6 +88,7 @@ DataSet *TDMVehicle::recordSet(const QString &name, const QString &table)
     records->setObjectName(name);
     records->setSql(QStringLiteral("select * from %1 where VehicleCode=:VehicleCode").arg(table));
     records->beforeEdit = refuseConfirmed;
+    records->beforeDelete = refuseConfirmed;
     return records;
 }
 

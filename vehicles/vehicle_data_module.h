@@ -16,8 +16,8 @@ class Database;
 //   policies->open();
 // A new record gets today's date from the database server (insurance and inspections a
 // reminder lead of 15 days too); an insurance record whose end is before its start, or any
-// record with a negative cost, is refused with a message; deleting asks first, except for
-// daily costs. A confirmed record (booked in the ledger) is neither edited nor deleted.
+// record with a negative cost, is refused with its reason. A confirmed record (booked in
+// the ledger) is neither edited nor deleted.
 class TDMVehicle : public QObject
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "entry_form.h"
 #include "grid_printer.h"
 #include "master_data_module.h"
+#include "prompt_service.h"
 #include "session.h"
 #include "vehicle_data_module.h"
 #include "vehicle_file_window.h"
@@ -40,6 +41,7 @@ struct Kind
     double marginCm;
     bool fitToWidth;
     bool plateAbove;
+    const char *deleteQuestion; // null: deleted unasked
 };
 
 const QList<Kind> &kinds()
@@ -48,25 +50,25 @@ const QList<Kind> &kinds()
         {"投保记录",
          {"InsureName", "InsureCharge", "Operator", "BeginDate", "EndDate", LeadEditor},
          {"InsureName", "InsureCharge", "BeginDate", "EndDate", "Operator", "WakeLead"},
-         0.2, false, true},
+         0.2, false, true, "是否需要删除当前车辆的保险记录？"},
         {"年审记录",
          {"AuditDate", "EndDate", "AuditCharge", "AuditMan", LeadEditor, "AuditDesc"},
          {"AuditDate", "EndDate", "AuditCharge", "AuditMan", "WakeLead", "AuditDesc"},
-         0.2, false, true},
+         0.2, false, true, "是否需要删除当前车辆的年审记录？"},
         {"事故记录",
          {DriverEditor, "AccidentDate", "Address", "Principal", "PeaceBreaker", "AccidentCharge", "InsureCharge",
           "DisposeMan", "DisposeOrgan", "DisposeResult", "AccidentDesc"},
          {"Driver", "AccidentDate", "Address", "Principal", "PeaceBreaker", "AccidentCharge", "InsureCharge",
           "DisposeMan", "DisposeOrgan", "DisposeResult"},
-         0.1, true, true},
+         0.1, true, true, "是否需要删除当前车辆的事故记录？"},
         {"维修记录",
          {DriverEditor, "MaintainDate", "MaintainOrgan", "MaintainCharge", "Accessory", "Operator", "Remark"},
          {"Driver", "MaintainDate", "MaintainOrgan", "MaintainCharge", "Accessory", "Operator"},
-         0.1, true, true},
+         0.1, true, true, "是否需要删除当前车辆的维修记录？"},
         {"日常开支",
          {"OutDate", CategoryEditor, "Finance", "Operator", "Remark"},
          {"OutDate", "IOType", "Finance", "Operator", "Remark"},
-         0.2, false, false},
+         0.2, false, false, nullptr},
     };
     return all;
 }
@@ -390,11 +392,15 @@ void TFmclgl::addRecord()
         records->setValue(QStringLiteral("OutDate"), QDateTime(QDate::currentDate(), QTime(0, 0)));
 }
 
-// The data module asks first (daily costs go at once); a No keeps the record silently.
+// A confirmed record is kept without a word; the others are asked about first (daily costs
+// go at once), and a No keeps the record silently.
 void TFmclgl::deleteRecord()
 {
     DataSet *records = mainDataSet();
-    if (!records || !records->isActive() || records->isEmpty())
+    if (!records || !records->isActive() || records->isEmpty() || isConfirmed())
+        return;
+    const char *question = kindOf(currentTab()).deleteQuestion;
+    if (question && PromptService::instance().question(this, QString::fromUtf8(question)) != PromptService::Answer::Yes)
         return;
     try {
         records->remove();

@@ -1,10 +1,8 @@
 #include "shipment_records.h"
 
 #include "bill_numbering.h"
-#include "communion.h"
 #include "dataset.h"
 #include "master_data_module.h"
-#include "money.h"
 
 namespace {
 
@@ -21,28 +19,15 @@ void fillDefaults(DataSet &bills)
 
 bool isBlank(const Field *f) { return f->isNull() || f->asString().trimmed().isEmpty(); }
 
-void check(DataSet &bills)
+std::optional<QString> refusal(const DataSet &bills)
 {
     const std::pair<const char *, const char *> required[] = {{"BillCode", "请输入发货单据号！"},
                                                                {"ConsignDate", "请输入发货日期！"},
                                                                {"ShipChargeTotal", "请输入合计运费！"}};
-    for (const auto &[field, message] : required) {
-        if (isBlank(bills.fieldByName(QString::fromLatin1(field)))) {
-            ShowInfo(QString::fromUtf8(message));
-            DataSet::abort();
-        }
-    }
-}
-
-// What editors showed while typing is of no account: the books keep cents.
-void roundAmounts(DataSet &bills)
-{
-    for (const char *name : {"ShipChargeTotal", "ShipChargeDriver", "ChargeDriverRec", "ChargeToDriver", "ProfitCoarse",
-                             "ChargeHas", "Mid_balance", "Mid_Paid"}) {
-        Field *f = bills.findField(QString::fromLatin1(name));
-        if (f && !f->isNull() && f->asFloat() != Money::round(f->asFloat()))
-            f->setValue(Money::round(f->asFloat()));
-    }
+    for (const auto &[field, message] : required)
+        if (isBlank(bills.fieldByName(QString::fromLatin1(field))))
+            return QString::fromUtf8(message);
+    return std::nullopt;
 }
 
 } // namespace
@@ -50,8 +35,7 @@ void roundAmounts(DataSet &bills)
 void ShipmentRecord::setUp(DataSet &consignBills)
 {
     consignBills.afterInsert = fillDefaults;
-    consignBills.beforePost = check;
-    consignBills.beforeWrite = roundAmounts;
+    consignBills.rowRefusal = refusal;
     BillNumbering::retryOnCodeCollision(consignBills, QStringLiteral("UQ_ConsignBillCode"), Table, Code);
     consignBills.showThrough(QStringLiteral("DriverID"), DMZldj().ADOQrDriver(), QStringLiteral("DriverID"),
                              QStringLiteral("DriverName"));

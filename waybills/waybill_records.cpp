@@ -4,7 +4,6 @@
 #include "dataset.h"
 #include "master_data_module.h"
 #include "money.h"
-#include "prompt_service.h"
 #include "waybill_data_module.h"
 
 #include <functional>
@@ -57,13 +56,6 @@ const QList<Check> &checks()
 }
 } // namespace
 
-const QStringList &moneyColumns()
-{
-    static const QStringList columns = {"ShipCharge", "InsureTotal", "InsureCharge", "TotalCharge", "GoodsValue",
-                                        "DeliverCharge", "GoodsValueHave", "SettleValue"};
-    return columns;
-}
-
 void setCreationDefaults(DataSet &bills)
 {
     bills.setValue(Code, BillNumbering::getNewBillNo(*bills.database(), Table, Code));
@@ -79,15 +71,6 @@ std::optional<QString> refusal(const DataSet &bills)
         if (check.fails(bills))
             return check.message;
     return std::nullopt;
-}
-
-void roundMoney(DataSet &bills)
-{
-    for (const QString &column : moneyColumns()) {
-        const QVariant v = bills.value(column);
-        if (!v.isNull() && v.toDouble() != Money::round(v.toDouble()))
-            bills.setValue(column, Money::round(v.toDouble()));
-    }
 }
 
 void installDisplay(DataSet &bills, TDMYwcl &module)
@@ -113,13 +96,7 @@ void installDisplay(DataSet &bills, TDMYwcl &module)
 void install(DataSet &bills, TDMYwcl &module)
 {
     bills.afterInsert = setCreationDefaults;
-    bills.beforePost = [](DataSet &b) {
-        if (const std::optional<QString> message = refusal(b)) {
-            PromptService::instance().information(nullptr, *message);
-            DataSet::abort();
-        }
-    };
-    bills.beforeWrite = roundMoney;
+    bills.rowRefusal = refusal;
     BillNumbering::retryOnCodeCollision(bills, QStringLiteral("UQ_SubmitBillCode"), Table, Code);
     installDisplay(bills, module);
 }

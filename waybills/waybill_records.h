@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 class DataSet;
@@ -11,9 +10,6 @@ class TDMYwcl;
 //   WaybillRecords::install(*bills, module);
 namespace WaybillRecords {
 
-// Columns holding money: stored rounded to the cent whatever the editors held.
-const QStringList &moneyColumns();
-
 // A new waybill: its number drawn from the "Work_SubmitBill" series and the status columns
 // of an unshipped, unsettled waybill.
 void setCreationDefaults(DataSet &bills);
@@ -21,17 +17,13 @@ void setCreationDefaults(DataSet &bills);
 // The first check the pending waybill fails, as the clerk is told; nothing when it passes.
 std::optional<QString> refusal(const DataSet &bills);
 
-// Money columns rounded to the cent, halves to even.
-void roundMoney(DataSet &bills);
-
 // The shown texts of the waybill's coded and key columns: consignor and consignee names,
 // payment owners, pickup method, 需要回单 as 是/否. Key columns show through the module's
 // lists, read once per change of a list.
 void installDisplay(DataSet &bills, TDMYwcl &module);
 
-// Creation defaults, the checks before a store (a failed one is shown and stops the
-// store), rounding on store, a fresh number when another workstation took the drawn one,
-// and the display conversions.
+// Creation defaults, the checks before a store (the first failed one refuses it), a fresh
+// number when another workstation took the drawn one, and the display conversions.
 void install(DataSet &bills, TDMYwcl &module);
 
 } // namespace WaybillRecords

@@ -1,5 +1,6 @@
 #include "dataset.h"
 #include "editor_binding.h"
+#include "scripted_prompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -126,6 +127,49 @@ private slots:
         amount->selectAll();
         QTest::keyClick(amount, Qt::Key_Backspace);
         QVERIFY(m_rows->fieldByName("Amount")->isNull());
+    }
+
+    // Money takes no third decimal and never reads "1,00" as a hundred; other numbers keep
+    // their decimals. Only a text the field takes reaches it.
+    void numberEditorTakesWhatTheFieldTakes_data()
+    {
+        QTest::addColumn<bool>("money");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("money, third decimal") << true << "12.345" << "12.34" << 12.34;
+        QTest::newRow("money, misplaced comma") << true << "1,00" << "1,00" << 1.0;
+        QTest::newRow("money, thousands") << true << "1,000.5" << "1,000.5" << 1000.5;
+        QTest::newRow("money, letter") << true << "8x" << "8" << 8.0;
+        QTest::newRow("plain, decimals kept") << false << "0.653" << "0.653" << 0.653;
+        QTest::newRow("plain, misplaced comma") << false << "1,00" << "1,00" << 1.0;
+    }
+    void numberEditorTakesWhatTheFieldTakes()
+    {
+        QFETCH(bool, money);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(double, stored);
+        m_rows->fieldByName("Amount")->money = money;
+        auto *amount = m_window->findChild<QLineEdit *>("amount");
+        amount->selectAll();
+        QTest::keyClicks(amount, typed);
+        QCOMPARE(amount->text(), shown);
+        QCOMPARE(m_rows->value("Amount").toDouble(), stored);
+    }
+
+    // Leaving a text the field did not take says why and drops what typing it wrote.
+    void anUntakenAmountIsToldOnLeaving()
+    {
+        ScriptedPrompts *prompts = ScriptedPrompts::install();
+        m_rows->fieldByName("Amount")->money = true;
+        auto *amount = m_window->findChild<QLineEdit *>("amount");
+        amount->selectAll();
+        QTest::keyClicks(amount, "1,00");
+        QTest::keyClick(amount, Qt::Key_Return);
+        QCOMPARE(prompts->texts(), QStringList{QStringLiteral("金额的千位分隔符位置不正确：1,00")});
+        QVERIFY(m_rows->fieldByName("Amount")->isNull());
+        QCOMPARE(amount->text(), QString());
     }
 
     void dateEditorWritesMidnightAndDeleteEmptiesIt()

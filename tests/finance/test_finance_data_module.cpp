@@ -141,20 +141,24 @@ private slots:
     {
         QTest::addColumn<QVariant>("from");
         QTest::addColumn<QVariant>("to");
+        QTest::addColumn<QVariant>("day");
         QTest::addColumn<QVariant>("amount");
         QTest::addColumn<QString>("refusal");
         const QVariant none;
-        QTest::newRow("nothing given") << none << none << none << "请选择资金流出的机构！";
-        QTest::newRow("amount only") << none << none << QVariant(2000.0) << "请选择资金流出的机构！";
-        QTest::newRow("receiver and amount") << none << QVariant(3) << QVariant(2000.0) << "请选择资金流出的机构！";
-        QTest::newRow("payer only") << QVariant(1) << none << none << "请选择资金流入的机构！";
-        QTest::newRow("both owners") << QVariant(1) << QVariant(3) << none << "请输入资金发生额！";
-        QTest::newRow("complete") << QVariant(1) << QVariant(3) << QVariant(2000.0) << "";
+        const QVariant day(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+        QTest::newRow("nothing given") << none << none << none << none << "请选择资金流出的机构！";
+        QTest::newRow("amount only") << none << none << day << QVariant(2000.0) << "请选择资金流出的机构！";
+        QTest::newRow("receiver and amount") << none << QVariant(3) << day << QVariant(2000.0) << "请选择资金流出的机构！";
+        QTest::newRow("payer only") << QVariant(1) << none << day << none << "请选择资金流入的机构！";
+        QTest::newRow("both owners, no date") << QVariant(1) << QVariant(3) << none << QVariant(2000.0) << "请输入资金发生日期！";
+        QTest::newRow("both owners") << QVariant(1) << QVariant(3) << day << none << "请输入资金发生额！";
+        QTest::newRow("complete") << QVariant(1) << QVariant(3) << day << QVariant(2000.0) << "";
     }
     void transferChecksComeInOrder()
     {
         QFETCH(QVariant, from);
         QFETCH(QVariant, to);
+        QFETCH(QVariant, day);
         QFETCH(QVariant, amount);
         QFETCH(QString, refusal);
         DataSet *transfers = DMCwgl().ADOQRChargeOwnFlow();
@@ -164,6 +168,7 @@ private slots:
         QCOMPARE(transfers->value("AffirmOK").toInt(), 0);
         transfers->setValue("FromOwnID", from);
         transfers->setValue("ToOwnID", to);
+        transfers->setValue("FinanceDate", day);
         transfers->setValue("ChargeFlow", amount);
         QCOMPARE(transfers->post(), refusal.isEmpty());
         QCOMPARE(m_prompts->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});

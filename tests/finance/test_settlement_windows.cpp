@@ -310,6 +310,61 @@ private slots:
         db->execute("delete from Work_ChargeOwn where OwnID = :id", {{"id", office}});
     }
 
+    // An entry whose date the Delete key emptied, or a daily entry without its operator, is
+    // refused with the reason, by the window and by the data set itself; nothing is stored
+    // or booked, so no ledger row can fall out of a range of dates.
+    void entriesNeedTheirDate_data()
+    {
+        QTest::addColumn<bool>("transfer");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("transfer, date") << true << "FinanceDate" << "请输入资金发生日期！";
+        QTest::newRow("daily entry, date") << false << "FinanceDate" << "请输入发生日期！";
+        QTest::newRow("daily entry, operator") << false << "Operator" << "请输入经办人！";
+    }
+    void entriesNeedTheirDate()
+    {
+        QFETCH(bool, transfer);
+        QFETCH(QString, column);
+        QFETCH(QString, message);
+        db->execute("delete from finace_dayIO");
+        db->execute("delete from Finace_ChargeOwnFlow");
+        const qint64 office = db->insertReturningId("insert into Work_ChargeOwn (OwnName) values ('城西办事处')", {}, "OwnID");
+        const auto dropOffice = qScopeGuard([&] { db->execute("delete from Work_ChargeOwn where OwnID = :id", {{"id", office}}); });
+        std::unique_ptr<TConfirmedEntriesWindow> window;
+        if (transfer)
+            window = std::make_unique<TFmZjlz>();
+        else
+            window = std::make_unique<TFmDayIO>();
+        window->show();
+        DataSet *entries = window->mainDataSet();
+        window->toolButton(TFormMaintenance::Command::Add)->click();
+        const QVariantMap values = transfer ? QVariantMap{{"FromOwnID", 1}, {"ToOwnID", office}, {"ChargeFlow", 100}}
+                                            : QVariantMap{{"OwnID", 1}, {"IOType", QStringLiteral("油费")}, {"Finance", 10}};
+        for (auto it = values.begin(); it != values.end(); ++it)
+            entries->setValue(it.key(), it.value());
+        QWidget *editor = window->entryForm()->editor(column);
+        editor->setFocus();
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Delete);
+        }
+        QVERIFY(entries->value(column).toString().isEmpty());
+
+        window->confirmRecord();
+        QCOMPARE(m_prompts->texts(), QStringList{message});
+        QVERIFY(entries->isEditing());
+        m_prompts->clear();
+        QVERIFY(!entries->post());
+        QCOMPARE(m_prompts->texts(), QStringList{message});
+        entries->cancel();
+        QCOMPARE(db->scalar(transfer ? "select count(*) from Finace_ChargeOwnFlow" : "select count(*) from finace_dayIO").toInt(), 0);
+        QCOMPARE(db->scalar("select count(*) from Finace_ChargeOwnItems").toInt(), 0);
+        window->close();
+    }
+
     // Added under a side, refused twice on that side, then deleted; the initial ones stay.
     void categoriesWindow()
     {

@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "scripted_prompts.h"
 #include "test_database.h"
 
 #include <QSignalSpy>
@@ -39,6 +40,24 @@ private slots:
         db->execute("create unique index ux_items_code on Items(Code)");
         db->execute(QStringLiteral("create table Notes (NoteID %1, ItemID integer, Note varchar(50))").arg(d.identityKeyType()));
         db->addNameSpellings({"ItemID", "Code", "Name", "Amount", "Qty", "Made", "Flag", "NoteID", "Note"});
+        const TableDef charges{"Charges",
+                               {{"ChargeID", ColumnType::Identity},
+                                ColumnDef{"Amount", ColumnType::Float}.labelled("金额").holdingMoney(),
+                                ColumnDef{"Price", ColumnType::Float}.labelled("单价"),
+                                ColumnDef{"Weight", ColumnType::Float}.labelled("重量").formatted("0.00"),
+                                ColumnDef{"Pieces", ColumnType::Integer}.labelled("件数")}};
+        db->registerTables({charges});
+        for (const QString &sql : charges.createStatements(d))
+            db->execute(sql);
+    }
+
+    // A new row of Charges, ready to take values.
+    void appendCharge(DataSet &charges)
+    {
+        db->execute("delete from Charges");
+        charges.setSql("select * from Charges");
+        charges.open();
+        charges.append();
     }
 
     void textRoundTrip_data()
@@ -366,6 +385,119 @@ private slots:
         QCOMPARE(items.fieldByName("Qty")->displayText(), QStringLiteral("重量"));
         QCOMPARE(items.fieldByName("Amount")->displayText(), QStringLiteral("1,234.50"));
         QCOMPARE(db->scalar("select Qty from Items where Code='C00001'").toInt(), 0);
+    }
+
+    // Typed amounts are read strictly, never by dropping what does not fit; prices and
+    // weights keep their decimals, counts have none.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("stored"); // invalid: refused
+        QTest::addColumn<QString>("shownOrRefusal");
+        const QVariant refused;
+        QTest::newRow("money, misplaced comma") << "Amount" << "1,00" << refused << "金额的千位分隔符位置不正确：1,00";
+        QTest::newRow("money, two points") << "Amount" << "1.2.3" << refused << "金额只能由数字、小数点和负号组成：1.2.3";
+        QTest::newRow("money, three decimals") << "Amount" << "1.234" << refused << "金额最多两位小数：1.234";
+        QTest::newRow("money, three decimals again") << "Amount" << "12.345" << refused << "金额最多两位小数：12.345";
+        QTest::newRow("money, thousands") << "Amount" << "1,000.00" << QVariant(1000.0) << "1000.00";
+        QTest::newRow("money, full-width") << "Amount" << "１２.５" << QVariant(12.5) << "12.50";
+        QTest::newRow("money, empty") << "Amount" << " " << QVariant(QMetaType::fromType<double>()) << "";
+        QTest::newRow("unit price") << "Price" << "0.653" << QVariant(0.653) << "0.653";
+        QTest::newRow("price, misplaced comma") << "Price" << "1,00" << refused << "“1,00”不是有效的数字！";
+        QTest::newRow("weight, thousands") << "Weight" << "1,000.126" << QVariant(1000.126) << "1000.13";
+        QTest::newRow("weight, two points") << "Weight" << "1.2.3" << refused << "“1.2.3”不是有效的数字！";
+        QTest::newRow("pieces, thousands") << "Pieces" << "1,200" << QVariant(1200) << "1200";
+        QTest::newRow("pieces, a fraction") << "Pieces" << "1.5" << refused << "“1.5”不是有效的整数！";
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shownOrRefusal);
+        DataSet charges(db);
+        appendCharge(charges);
+        Field *f = charges.fieldByName(field);
+        f->setValue(7);
+        try {
+            f->setText(text);
+            QVERIFY2(stored.isValid(), "a refused text was taken");
+        } catch (const DbError &e) {
+            QVERIFY2(!stored.isValid(), qPrintable(e.message()));
+            QCOMPARE(e.kind(), DbError::Kind::InvalidValue);
+            QCOMPARE(e.message(), shownOrRefusal);
+            QCOMPARE(f->value().toInt(), 7);
+            return;
+        }
+        QVERIFY(charges.post());
+        QCOMPARE(f->displayText(), shownOrRefusal);
+        const QVariant read = db->scalar(QStringLiteral("select %1 from Charges").arg(field));
+        QCOMPARE(read.isNull(), stored.isNull());
+        QCOMPARE(read.toDouble(), stored.toDouble());
+    }
+
+    // Whatever a calculation or a handler left in a money column, the row is stored in cents,
+    // halves to even; a unit price is stored as given.
+    void amountsAreStoredInCents_data()
+    {
+        QTest::addColumn<double>("given");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("half a cent down to even") << 1.005 << 1.0;
+        QTest::newRow("half a cent up to even") << 2.675 << 2.68;
+        QTest::newRow("negative half") << -0.125 << -0.12;
+        QTest::newRow("a third of a cent") << 33.333 << 33.33;
+    }
+    void amountsAreStoredInCents()
+    {
+        QFETCH(double, given);
+        QFETCH(double, stored);
+        DataSet charges(db);
+        appendCharge(charges);
+        charges.setValue("Amount", given);
+        charges.setValue("Price", 0.653);
+        charges.beforeWrite = [given](DataSet &d) { QCOMPARE(d.value("Amount").toDouble(), given); };
+        QVERIFY(charges.post());
+        QCOMPARE(charges.value("Amount").toDouble(), stored);
+        QCOMPARE(db->scalar("select Amount from Charges").toDouble(), stored);
+        QCOMPARE(db->scalar("select Price from Charges").toDouble(), 0.653);
+    }
+
+    // An old row holding fractions of a cent is matched as it was read: changing another
+    // column neither conflicts nor rewrites the amount.
+    void anAmountNotChangedStaysAsRead()
+    {
+        db->execute("delete from Charges");
+        db->execute("insert into Charges (Amount, Pieces) values (10.005, 1)");
+        DataSet charges(db);
+        charges.setSql("select * from Charges");
+        charges.open();
+        charges.edit();
+        charges.setValue("Pieces", 2);
+        QVERIFY(charges.post());
+        QCOMPARE(db->scalar("select Amount from Charges").toDouble(), 10.005);
+        QCOMPARE(db->scalar("select Pieces from Charges").toInt(), 2);
+    }
+
+    // A data module's rule is told after the table's and keeps the row in edit, unwritten.
+    void rowRefusalIsToldAndKeepsTheEdit()
+    {
+        ScriptedPrompts *prompts = ScriptedPrompts::install();
+        DataSet charges(db);
+        appendCharge(charges);
+        charges.rowRefusal = [](const DataSet &d) -> std::optional<QString> {
+            if (d.value("Pieces").isNull())
+                return QStringLiteral("请输入件数！");
+            return std::nullopt;
+        };
+        charges.setValue("Amount", 5);
+        QVERIFY(!charges.post());
+        QCOMPARE(prompts->texts(), QStringList{QStringLiteral("请输入件数！")});
+        QCOMPARE(charges.state(), DataSet::State::Insert);
+        QCOMPARE(db->scalar("select count(*) from Charges").toInt(), 0);
+        charges.setValue("Pieces", 1);
+        QVERIFY(charges.post());
+        QCOMPARE(db->scalar("select count(*) from Charges").toInt(), 1);
     }
 
     void largeResultIsReadLazilyAndWritesStillCommit()

@@ -45,6 +45,7 @@ private:
         entries->setValue("IO", io);
         entries->setValue("IOType", type);
         entries->setValue("Finance", amount);
+        entries->setValue("Operator", QStringLiteral("张三"));
         QVERIFY(entries->post());
         QVERIFY(CompanyLedger::confirmDailyEntry(*f.db, entries->value("DayIOID").toLongLong(), QStringLiteral("张三")));
     }

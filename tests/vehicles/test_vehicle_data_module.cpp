@@ -201,41 +201,28 @@ private slots:
         QCOMPARE(count(QStringLiteral("Veh_InsureRecord")), saved ? 1 : 0);
     }
 
-    void deleteAsksFirst_data()
+    // The module asks nothing (the window does); a confirmed record stays without a word.
+    void deleteSparesConfirmedRecords_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("question");
-        QTest::addColumn<bool>("yes");
-        QTest::addColumn<bool>("deleted");
-        const QString policy = QStringLiteral("是否需要删除当前车辆的保险记录？");
-        QTest::newRow("insurance, no") << "ADOQrinsure" << policy << false << false;
-        QTest::newRow("insurance, yes") << "ADOQrinsure" << policy << true << true;
-        QTest::newRow("inspection, no") << "ADOQ_audit" << "是否需要删除当前车辆的年审记录？" << false << false;
-        QTest::newRow("accident, no") << "ADOaccident" << "是否需要删除当前车辆的事故记录？" << false << false;
-        QTest::newRow("repair, no") << "ADOQrepair" << "是否需要删除当前车辆的维修记录？" << false << false;
-        QTest::newRow("repair, yes") << "ADOQrepair" << "是否需要删除当前车辆的维修记录？" << true << true;
-        QTest::newRow("daily cost, unasked") << "ADOQdayout" << QString() << false << true;
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("insurance") << "ADOQrinsure" << false;
+        QTest::newRow("insurance, confirmed") << "ADOQrinsure" << true;
+        QTest::newRow("daily cost, confirmed") << "ADOQdayout" << true;
     }
 
-    void deleteAsksFirst()
+    void deleteSparesConfirmedRecords()
     {
         QFETCH(QString, name);
-        QFETCH(QString, question);
-        QFETCH(bool, yes);
-        QFETCH(bool, deleted);
+        QFETCH(bool, confirmed);
         const QString table = tableOf(name);
         addRecord(table, Plate);
-        addRecord(table, Plate);
+        db->execute(QStringLiteral("update %1 set AffirmOK = :c").arg(table), {{"c", confirmed ? 1 : 0}});
         DataSet *records = openFor(name);
-        if (!question.isEmpty())
-            m_prompts->answers.enqueue(yes ? PromptService::Answer::Yes : PromptService::Answer::No);
 
-        QCOMPARE(records->remove(), deleted);
-        QCOMPARE(m_prompts->texts(), question.isEmpty() ? QStringList() : QStringList{question});
-        if (!question.isEmpty())
-            QCOMPARE(m_prompts->shown.first().caption, QStringLiteral("询问"));
-        QCOMPARE(count(table), deleted ? 1 : 2);
-        QCOMPARE(records->recordCount(), deleted ? 1 : 2);
+        QCOMPARE(records->remove(), !confirmed);
+        QVERIFY(m_prompts->shown.isEmpty());
+        QCOMPARE(count(table), confirmed ? 1 : 0);
     }
 
     void negativeCostsAreRefused_data()

@@ -193,6 +193,41 @@ private slots:
         QVERIFY(enabled(w, "增加"));
     }
 
+    // "删除" asks about a record of the tab first, a daily cost goes unasked; a No keeps it.
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("yes");
+        const QString policy = QStringLiteral("是否需要删除当前车辆的保险记录？");
+        QTest::newRow("insurance, no") << int(Tab::Insurance) << policy << false;
+        QTest::newRow("insurance, yes") << int(Tab::Insurance) << policy << true;
+        QTest::newRow("inspection, no") << int(Tab::Inspection) << "是否需要删除当前车辆的年审记录？" << false;
+        QTest::newRow("accident, no") << int(Tab::Accident) << "是否需要删除当前车辆的事故记录？" << false;
+        QTest::newRow("repair, yes") << int(Tab::Repair) << "是否需要删除当前车辆的维修记录？" << true;
+        QTest::newRow("daily cost, unasked") << int(Tab::DailyCost) << QString() << true;
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, question);
+        QFETCH(bool, yes);
+        const QString table = VehicleCosts::tableOf(Tab(tab)).name;
+        for (int i = 0; i < 2; ++i)
+            db->execute(QStringLiteral("insert into %1 (VehicleCode) values (:p)").arg(table), {{"p", Plate}});
+        TFmclgl *w = openWindow(Tab(tab));
+        if (!question.isEmpty())
+            m_prompts->answers.enqueue(yes ? PromptService::Answer::Yes : PromptService::Answer::No);
+
+        click(w, "删除");
+        QCOMPARE(m_prompts->texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        if (!question.isEmpty())
+            QCOMPARE(m_prompts->shown.first().caption, QStringLiteral("询问"));
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(), yes ? 1 : 2);
+        QCOMPARE(w->mainDataSet()->recordCount(), yes ? 1 : 2);
+    }
+
     // One workstation confirmed the repair while this one still shows it open: confirming it
     // here says so and books nothing more; the record shows as confirmed.
     void aRecordIsBookedOnce()
