@@ -16,18 +16,6 @@ namespace {
 
 const QString CashOnDelivery = QStringLiteral("货到付款");
 
-// What confirmArrival would refuse in what the clerk entered; empty when nothing.
-QString refusalOf(const ArrivalSettlement &s)
-{
-    if (s.ownId.isNull() || s.ownId.toString().isEmpty())
-        return QStringLiteral("托运单的款项归属不能为空！");
-    if (s.balanceType != CashOnDelivery && s.balanceType != QStringLiteral("已付") && s.balanceType != QStringLiteral("未付"))
-        return QStringLiteral("请输入正确的结算方式！");
-    if (!s.settleValue.trimmed().isEmpty())
-        return amountRefusal(s.settleValue, QStringLiteral("已结费用"));
-    return s.balanceType == QStringLiteral("未付") ? QString() : QStringLiteral("托运单的已结费用不能为空！");
-}
-
 } // namespace
 
 TFmDhqr::TFmDhqr()
@@ -107,12 +95,15 @@ void TFmDhqr::confirmSettlement()
     const QVariant shipment = shipments()->value("ConsignBillID");
     const QString code = waybills()->value("BillCode").toString();
     const QVariant value = waybills()->value("SettleValue");
+    const QVariant settleOk = waybills()->value("SettleOK");
     const ArrivalSettlement settlement{waybills()->value("SubmitBillID").toInt(),
                                        value.isNull() ? QString() : Money::format(value.toDouble()),
                                        waybills()->value("BalanceType").toString(),
                                        waybills()->value("OwnID"),
-                                       dateOf("SettleDate"),
-                                       session().CurrentOperatorName};
+                                       settleDate()->date(),
+                                       session().CurrentOperatorName,
+                                       settleOk.isNull() ? std::nullopt : std::optional<int>(settleOk.toInt()),
+                                       dateOf("SettleDate")};
     if (const QString refusal = refusalOf(settlement); !refusal.isEmpty())
         return showInfo(refusal, this);
     if (!PromptService::instance().confirm(this, QStringLiteral("是否确认托运单：") + code + QStringLiteral(" 的已结费用？"))) {

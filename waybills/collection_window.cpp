@@ -12,16 +12,6 @@
 
 namespace {
 
-// What confirmGoodsPayment would refuse in what the clerk entered; empty when nothing.
-QString refusalOf(const GoodsPaymentCollection &c)
-{
-    if (c.ownId.isNull() || c.ownId.toString().isEmpty())
-        return QStringLiteral("托运单的代结货款额归属不能为空！");
-    if (c.amount.trimmed().isEmpty())
-        return QStringLiteral("托运单的实结代结货款额不能为空！");
-    return amountRefusal(c.amount, QStringLiteral("实结代结货款额"));
-}
-
 } // namespace
 
 TFmWtjh::TFmWtjh()

@@ -18,16 +18,26 @@ const QString Unpaid = QStringLiteral("未付");
 
 DbError refusal(const QString &message) { return DbError(message, DbError::Kind::InvalidValue); }
 
-// An amount typed by the clerk: strictly parsed, not negative, to the cent.
-double typedAmount(const QString &text, const QString &what)
+// An amount typed by the clerk: strictly parsed, not negative, to the cent; or the reason
+// it is refused.
+std::optional<double> typedAmount(const QString &text, const QString &what, QString *refusal)
 {
     QString reason;
     const std::optional<double> value = Money::parse(text.trimmed(), &reason);
     if (!value)
-        throw refusal(QStringLiteral("%1：%2").arg(what, reason));
-    if (*value < 0)
-        throw refusal(QStringLiteral("%1不能为负数！").arg(what));
-    return Money::round(*value);
+        *refusal = QStringLiteral("%1：%2").arg(what, reason);
+    else if (*value < 0)
+        *refusal = QStringLiteral("%1不能为负数！").arg(what);
+    else
+        return Money::round(*value);
+    return std::nullopt;
+}
+
+// The amount of an entry that refusalOf() has passed.
+double typedAmount(const QString &text)
+{
+    QString refusal;
+    return typedAmount(text, {}, &refusal).value_or(0);
 }
 
 // The waybill with what its bookings need: its shipment, consignor, the owner's name and
@@ -180,18 +190,10 @@ private:
 
     void check()
     {
-        if (m_s.ownId.isNull() || m_s.ownId.toString().isEmpty())
-            throw refusal(QStringLiteral("托运单的款项归属不能为空！"));
-        if (m_s.balanceType != CashOnDelivery && m_s.balanceType != Paid && m_s.balanceType != Unpaid)
-            throw refusal(QStringLiteral("请输入正确的结算方式！"));
-        if (m_s.settleOk && *m_s.settleOk != 0 && *m_s.settleOk != 1)
-            throw refusal(QStringLiteral("请选择是否已结清！"));
-        if (m_s.settleValue.trimmed().isEmpty()) {
-            if (m_s.balanceType != Unpaid)
-                throw refusal(QStringLiteral("托运单的已结费用不能为空！"));
-            return;
-        }
-        m_value = typedAmount(m_s.settleValue, QStringLiteral("已结费用"));
+        if (const QString refusal = refusalOf(m_s); !refusal.isEmpty())
+            throw DbError(refusal, DbError::Kind::InvalidValue);
+        if (!m_s.settleValue.trimmed().isEmpty())
+            m_value = typedAmount(m_s.settleValue);
     }
 
     void bookCollected(double total, bool driver)
@@ -256,11 +258,9 @@ public:
     {
         if (m_waybill.value("GoodsValueAffirmOK").toInt() != 0)
             throw DbError::doneElsewhere();
-        if (m_c.ownId.isNull() || m_c.ownId.toString().isEmpty())
-            throw refusal(QStringLiteral("托运单的代结货款额归属不能为空！"));
-        if (m_c.amount.trimmed().isEmpty())
-            throw refusal(QStringLiteral("托运单的实结代结货款额不能为空！"));
-        const double amount = typedAmount(m_c.amount, QStringLiteral("实结代结货款额"));
+        if (const QString refused = refusalOf(m_c); !refused.isEmpty())
+            throw refusal(refused);
+        const double amount = typedAmount(m_c.amount);
         if (m_waybill.value("GoodsValue").isNull())
             throw refusal(QStringLiteral("托运单%1没有代收货款！").arg(m_waybill.value("BillCode").toString()));
         m_posting.claim({"Work_SubmitBill", "SubmitBillID", m_c.submitBillId, "GoodsValueAffirmOK",
@@ -304,7 +304,34 @@ template <class Command, class Input> bool confirmedHere(Database &db, const Inp
 
 bool confirmArrival(Database &db, const ArrivalSettlement &s) { return confirmedHere<Arrival>(db, s); }
 
+QString refusalOf(const ArrivalSettlement &s)
+{
+    if (s.ownId.isNull() || s.ownId.toString().isEmpty())
+        return QStringLiteral("托运单的款项归属不能为空！");
+    if (s.balanceType != CashOnDelivery && s.balanceType != Paid && s.balanceType != Unpaid)
+        return QStringLiteral("请输入正确的结算方式！");
+    if (s.settleOk && *s.settleOk != 0 && *s.settleOk != 1)
+        return QStringLiteral("请选择是否已结清！");
+    QString refused;
+    if (!s.settleValue.trimmed().isEmpty())
+        typedAmount(s.settleValue, QStringLiteral("已结费用"), &refused);
+    else if (s.balanceType != Unpaid)
+        refused = QStringLiteral("托运单的已结费用不能为空！");
+    return refused;
+}
+
 bool confirmGoodsPayment(Database &db, const GoodsPaymentCollection &c) { return confirmedHere<Collection>(db, c); }
+
+QString refusalOf(const GoodsPaymentCollection &c)
+{
+    if (c.ownId.isNull() || c.ownId.toString().isEmpty())
+        return QStringLiteral("托运单的代结货款额归属不能为空！");
+    if (c.amount.trimmed().isEmpty())
+        return QStringLiteral("托运单的实结代结货款额不能为空！");
+    QString refused;
+    typedAmount(c.amount, QStringLiteral("实结代结货款额"), &refused);
+    return refused;
+}
 
 bool storeReturnBillCode(Database &db, int submitBillId, const QString &code)
 {

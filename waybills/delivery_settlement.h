@@ -33,6 +33,9 @@ struct ArrivalSettlement
 // DbError with the clerk's message for a refusal or any failure; nothing is stored then.
 // The waybill is claimed as it was read here: one changed meanwhile is refused (Conflict).
 bool confirmArrival(Database &db, const ArrivalSettlement &s);
+// What confirmArrival refuses in what the clerk entered, before anything is read; empty
+// when nothing. Windows check with it before they ask the clerk to confirm.
+QString refusalOf(const ArrivalSettlement &s);
 
 // What the clerk entered for a collected goods payment.
 struct GoodsPaymentCollection
@@ -49,6 +52,7 @@ struct GoodsPaymentCollection
 // freight still owed on his confirmed, unsettled shipments, oldest first; what is left over
 // stays on his account. Returns and throws as confirmArrival.
 bool confirmGoodsPayment(Database &db, const GoodsPaymentCollection &c);
+QString refusalOf(const GoodsPaymentCollection &c);
 
 // Stores a drawn receipt number on a waybill that has none, once its shipment is confirmed.
 // Returns false when the waybill has a number already (kept as it is).

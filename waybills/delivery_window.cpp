@@ -201,15 +201,6 @@ QDate TDeliveryWindow::dateOf(const QString &field) const
     return typed.isNull() ? m_date->date() : typed.toDate();
 }
 
-QString amountRefusal(const QString &typed, const QString &what)
-{
-    QString reason;
-    const std::optional<double> value = Money::parse(typed.trimmed(), &reason);
-    if (!value)
-        return QStringLiteral("%1：%2").arg(what, reason);
-    return *value < 0 ? QStringLiteral("%1不能为负数！").arg(what) : QString();
-}
-
 void TDeliveryWindow::filterShipments()
 {
     const QString text = m_shipmentCode->text().trimmed();

@@ -8,10 +8,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Why an amount typed as `what` cannot be booked (unreadable or negative); empty when it
-// can. The booking refuses the same; the windows tell the clerk before asking him.
-QString amountRefusal(const QString &typed, const QString &what);
-
 // What tells the two money-on-delivery windows apart in their common frame.
 struct DeliveryWindowSetup
 {
