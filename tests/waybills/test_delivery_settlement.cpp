@@ -315,10 +315,10 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("writes");
-        // confirmed mark, shipment freight, driver entry and balance, shipment credit
-        QTest::newRow("arrival, collected short by the driver") << "arrival driver" << 5;
-        // confirmed mark, shipment freight, ledger
-        QTest::newRow("arrival, collected short by the head office") << "arrival office" << 3;
+        // confirmed mark, driver entry and balance, shipment freight and profit, shipment credit
+        QTest::newRow("arrival, collected short by the driver") << "arrival driver" << 6;
+        // confirmed mark, shipment freight and profit, ledger
+        QTest::newRow("arrival, collected short by the head office") << "arrival office" << 4;
         // confirmed mark, consignor entry and balance
         QTest::newRow("arrival, unpaid") << "arrival unpaid" << 3;
         // confirmed mark, driver entry and balance, two shipments credited
