@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -19,7 +21,7 @@ SqlDialect::Kind kindFromText(const QString &text)
 QString defaultDatabaseFile()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
+    PrivateFiles::makeFolder(folder);
     return QDir(folder).filePath(QStringLiteral("freight.db"));
 }
 } // namespace
@@ -58,6 +60,17 @@ ConnectionSettings TFmConnection::readSettings(QSettings &settings)
     s.options = settings.value(QStringLiteral("Options")).toString();
     settings.endGroup();
     return s;
+}
+
+QStringList TFmConnection::filesOpenToOthers(const QSettings &settings, const ConnectionSettings &chosen)
+{
+    QStringList out;
+    if (settings.contains(QStringLiteral("Database/Password")))
+        out << PrivateFiles::widerThanOwner(settings.fileName());
+    if (chosen.kind == SqlDialect::Kind::SQLite)
+        out << PrivateFiles::widerThanOwner(chosen.file);
+    out.removeAll(QString());
+    return out;
 }
 
 void TFmConnection::connect(const ConnectionSettings &settings)

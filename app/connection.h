@@ -21,6 +21,10 @@ public:
     // FREIGHT_SETTINGS names another file (tests, several installations on one machine).
     static QString settingsFile();
     static ConnectionSettings readSettings(QSettings &settings);
+    // What to tell the user of files others may read: the settings file when it holds the
+    // server's password, the SQLite database. They are left as they are (a wider mode may be
+    // the administrator's choice); files the program creates are its owner's only.
+    static QStringList filesOpenToOthers(const QSettings &settings, const ConnectionSettings &chosen);
 
     void connect(const ConnectionSettings &settings);
     Database &database() { return *m_database; }

@@ -17,8 +17,13 @@ namespace {
 bool connectDatabase(TFmConnection &connection)
 {
     QSettings settings(TFmConnection::settingsFile(), QSettings::IniFormat);
-    connection.connect(TFmConnection::readSettings(settings));
-    return prepareDatabase(connection.database(), settings);
+    const ConnectionSettings chosen = TFmConnection::readSettings(settings);
+    connection.connect(chosen);
+    if (!prepareDatabase(connection.database(), settings))
+        return false;
+    for (const QString &warning : TFmConnection::filesOpenToOthers(settings, chosen))
+        PromptService::instance().warning(nullptr, warning);
+    return true;
 }
 
 bool login()

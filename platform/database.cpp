@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "database_backends.h"
+#include "private_files.h"
 #include "prompt_hold.h"
 
 #include <QAtomicInt>
@@ -92,6 +93,10 @@ void Database::open(const ConnectionSettings &s)
     if (sqlite && s.readOnly) {
         openSqliteReadOnly(db, s.file);
     } else if (sqlite) {
+        // Made here rather than by SQLite, which would make it as open as the umask allows;
+        // its -wal and -shm files take its mode.
+        if (!QFileInfo::exists(s.file) && QFileInfo(QFileInfo(s.file).path()).isDir())
+            PrivateFiles::createFile(s.file);
         db.setDatabaseName(s.file);
     } else {
         db.setHostName(s.host);
