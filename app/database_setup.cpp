@@ -1,6 +1,7 @@
 #include "database_setup.h"
 
 #include "communion.h"
+#include "password_hash.h"
 #include "prompt_service.h"
 #include "schema.h"
 
@@ -20,17 +21,18 @@ std::optional<QString> askPassword(const QString &prompt)
 std::optional<QString> askSuperUserPassword()
 {
     for (;;) {
-        const auto first = askPassword(QStringLiteral("新建数据库：请输入超级用户 ADMIN 的密码："));
+        const auto first = askPassword(QStringLiteral("新建数据库：请输入超级用户 ADMIN 的密码（%1）：")
+                                           .arg(PasswordHash::BlanksNotCounted));
         if (!first)
             return std::nullopt;
-        if (first->isEmpty()) {
+        if (!PasswordHash::acceptableNew(*first)) {
             ShowInfo(QStringLiteral("超级用户的密码不能为空！"));
             continue;
         }
         const auto second = askPassword(QStringLiteral("请再次输入超级用户 ADMIN 的密码："));
         if (!second)
             return std::nullopt;
-        if (*second == *first)
+        if (PasswordHash::same(*second, *first))
             return first;
         ShowInfo(QStringLiteral("两次输入的密码不一致，请重新输入！"));
     }

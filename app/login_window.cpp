@@ -139,6 +139,7 @@ void TFmXtdl::checkPassword()
         m_password->clear();
         return;
     }
+    forgetFailures();
     startSession();
     accept();
 }
@@ -165,6 +166,12 @@ void TFmXtdl::recordFailure()
                    .arg(db.dialect().now()),
                {{QStringLiteral("id"), m_operators->value(QStringLiteral("OperatorID"))},
                 {QStringLiteral("ws"), QSysInfo::machineHostName()}});
+}
+
+void TFmXtdl::forgetFailures()
+{
+    m_operators->database()->execute(QStringLiteral("delete from Sys_LoginFailures where OperatorID = :id"),
+                                     {{QStringLiteral("id"), m_operators->value(QStringLiteral("OperatorID"))}});
 }
 
 void TFmXtdl::startSession()

@@ -13,7 +13,7 @@ int loginDelaySeconds(int recentFailures);
 // The login window: the operator picks or types a name and types the password; on success
 // the session holds the operator as stored and the server's time of the login. Wrong
 // passwords are recorded with the time and the workstation; after several for a name
-// each further attempt waits longer before the password is checked.
+// each further attempt waits longer before the password is checked, until a success.
 class TFmXtdl : public QDialog
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ private:
     void setInputEnabled(bool enabled);
     int recentFailures();
     void recordFailure();
+    // A success ends the name's series of wrong passwords.
+    void forgetFailures();
     void startSession();
 
     DataSet *m_operators;

@@ -43,6 +43,7 @@ void TFmXgmm::buildLayout()
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
+    layout->addWidget(new QLabel(PasswordHash::BlanksNotCounted));
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // Made default once it is in the dialog, so that it stays the default (see the login).
@@ -58,6 +59,10 @@ void TFmXgmm::changePassword()
     const QString stored = db.scalar(QStringLiteral("select Password from Sys_Operators where OperatorID = :id"), id).toString();
     if (!PasswordHash::matches(stored, m_old->text())) {
         refuse(QStringLiteral("对不起,原密码错误！"));
+        return;
+    }
+    if (!PasswordHash::acceptableNew(m_new->text())) {
+        refuse(QStringLiteral("对不起,新密码不能为空！"));
         return;
     }
     if (!PasswordHash::same(m_new->text(), m_confirm->text())) {

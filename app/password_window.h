@@ -5,7 +5,8 @@
 class QLineEdit;
 class QPushButton;
 
-// "修改密码": the logged-in operator changes his own password, proving the old one.
+// "修改密码": the logged-in operator changes his own password, proving the old one; the new one
+// is not empty and is typed twice alike.
 class TFmXgmm : public QDialog
 {
     Q_OBJECT

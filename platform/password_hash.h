@@ -6,8 +6,12 @@
 // Setting, changing and checking a password all see it through normalised(), so a
 // password that was accepted when set is the one that opens the login.
 namespace PasswordHash {
-// The one rule for typed passwords: blanks around them are not part of them.
+// The one rule for typed passwords: blanks around them are not part of them. Said wherever a
+// password is set:
+inline const QString BlanksNotCounted = QStringLiteral("密码前后的空格不计入密码");
 QString normalised(const QString &typed);
+// A new password (the super user's at first start, one's own in 修改密码) is not empty.
+inline bool acceptableNew(const QString &typed) { return !normalised(typed).isEmpty(); }
 // Whether a password and its confirmation are the same password.
 bool same(const QString &typed, const QString &confirmation);
 QString make(const QString &password);

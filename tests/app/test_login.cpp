@@ -201,6 +201,36 @@ private slots:
         QVERIFY(m_prompts->shown.isEmpty());
     }
 
+    // A right password ends the name's series: the next login does not wait. Other names'
+    // series go on.
+    void aSuccessEndsTheSeries()
+    {
+        Database &db = m_test.db();
+        const QDateTime now = db.serverNow();
+        for (const QString &name : {QStringLiteral("Zhang"), QStringLiteral("李四")})
+            for (int i = 0; i < 5; ++i)
+                db.execute("insert into Sys_LoginFailures (OperatorID, FailTime, Workstation) values (:id, :t, 'other')",
+                           {{"id", operatorId(name)}, {"t", now.addSecs(-60)}});
+        TFmXtdl window;
+        window.show();
+        typeLogin(window, "Zhang", "Secret");
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(session().CurrentOperatorName, QStringLiteral("Zhang"), 10000);
+        const auto failuresOf = [&](const QString &name) {
+            return db.scalar("select count(*) from Sys_LoginFailures where OperatorID = :id", {{"id", operatorId(name)}}).toInt();
+        };
+        QCOMPARE(failuresOf("Zhang"), 0);
+        QCOMPARE(failuresOf(QStringLiteral("李四")), 5);
+
+        session() = {};
+        TFmXtdl next;
+        next.show();
+        typeLogin(next, "Zhang", "Secret");
+        QTest::mouseClick(next.okButton(), Qt::LeftButton);
+        QCOMPARE(session().CurrentOperatorName, QStringLiteral("Zhang"));
+        QCOMPARE(next.result(), int(QDialog::Accepted));
+    }
+
     // Failures of the name from any workstation count; old ones and other names' do not.
     void onlyRecentFailuresOfTheNameCount()
     {

@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(m_prompts->shown.size(), 2);
         for (const ScriptedPrompts::Shown &shown : m_prompts->shown)
             QCOMPARE(shown.caption, QStringLiteral("修改密码"));
-        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("请输入新密码："), QStringLiteral("请再输入一次新密码：")}));
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("请输入新密码（密码前后的空格不计入密码）："), QStringLiteral("请再输入一次新密码：")}));
         QCOMPARE(m_prompts->masked, (QList<bool>{true, true}));
         QCOMPARE(m_prompts->initialTexts, (QStringList{QString(), QString()}));
         const QString stored = storedPassword(m_li);
@@ -376,7 +376,7 @@ private slots:
     {
         QTest::addColumn<QList<std::optional<QString>>>("typed");
         QTest::addColumn<QStringList>("messages");
-        const QString first = QStringLiteral("请输入新密码：");
+        const QString first = QStringLiteral("请输入新密码（密码前后的空格不计入密码）：");
         const QString second = QStringLiteral("请再输入一次新密码：");
         QTest::newRow("cancelled") << QList<std::optional<QString>>{std::nullopt} << QStringList{first};
         QTest::newRow("second cancelled") << QList<std::optional<QString>>{QString("n3w"), std::nullopt}

@@ -83,6 +83,10 @@ private slots:
         }
         QCOMPARE(labels, (QStringList{QStringLiteral("原密码(&O):"), QStringLiteral("新密码(N):"),
                                       QStringLiteral("密码确认(&C):")}));
+        QStringList texts;
+        for (const QLabel *label : dialog.findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(QStringLiteral("密码前后的空格不计入密码")), qPrintable(texts.join(u'|')));
         QVERIFY(dialog.okButton()->isDefault());
         QCOMPARE(dialog.okButton()->text(), QStringLiteral("确定"));
         QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("取消"));
@@ -115,6 +119,10 @@ private slots:
         QTest::newRow("new password with a leading blank") << "Zhang" << "Secret" << " abc" << "abc" << done;
         QTest::newRow("blank inside only one of them") << "Zhang" << "Secret" << "a bc" << "abc" << mismatch;
         QTest::newRow("from an empty password") << li << "" << "pa55 word" << "pa55 word" << done;
+        const QString empty = QStringLiteral("对不起,新密码不能为空！");
+        QTest::newRow("no new password") << "Zhang" << "Secret" << "" << "" << empty;
+        QTest::newRow("blanks for a new password") << "Zhang" << "Secret" << "  " << " " << empty;
+        QTest::newRow("no new password, only a confirmation") << "Zhang" << "Secret" << "" << "n3w" << empty;
     }
 
     void change()
@@ -154,6 +162,27 @@ private slots:
         QVERIFY(logsIn(operatorName, confirmation));
         QVERIFY(logsIn(operatorName, newPassword.trimmed()));
         QVERIFY(!logsIn(operatorName, oldPassword));
+        QVERIFY(logsIn("ADMIN", "Adm1n"));
+    }
+
+    // After a wrong old password clears the boxes, the old one typed again and Enter change
+    // nothing: the super user keeps his password.
+    void theOldPasswordAloneAfterARefusalStoresNothing()
+    {
+        session().CurrentOperatorID = operatorId("ADMIN");
+        const QString before = storedPassword("ADMIN");
+        TFmXgmm dialog(nullptr);
+        dialog.show();
+        QTest::keyClicks(dialog.oldPasswordBox(), "Wrong");
+        QTest::keyClicks(dialog.newPasswordBox(), "n3w");
+        QTest::keyClicks(dialog.confirmBox(), "n3w");
+        QTest::keyClick(dialog.confirmBox(), Qt::Key_Return);
+        QTest::keyClicks(dialog.oldPasswordBox(), "Adm1n");
+        QTest::keyClick(dialog.oldPasswordBox(), Qt::Key_Return);
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("对不起,原密码错误！"), QStringLiteral("对不起,新密码不能为空！")}));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(storedPassword("ADMIN"), before);
+        QVERIFY(!logsIn("ADMIN", ""));
         QVERIFY(logsIn("ADMIN", "Adm1n"));
     }
 };

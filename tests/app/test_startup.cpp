@@ -1,4 +1,5 @@
 #include "application.h"
+#include "connection.h"
 #include "database_setup.h"
 #include "dataset.h"
 #include "login_window.h"
@@ -209,6 +210,8 @@ private slots:
         QTest::newRow("empty, then different, then same")
             << QStringList{"", "a", "b", "Pw 2", "Pw 2"} << true
             << QStringList{QStringLiteral("超级用户的密码不能为空！"), QStringLiteral("两次输入的密码不一致，请重新输入！")};
+        QTest::newRow("only blanks") << QStringList{"   ", "pw1", " pw1"} << true
+                                     << QStringList{QStringLiteral("超级用户的密码不能为空！")};
         QTest::newRow("cancel") << QStringList{Cancel} << false << QStringList();
         QTest::newRow("cancel the confirmation") << QStringList{"pw1", Cancel} << false << QStringList();
     }
@@ -230,9 +233,38 @@ private slots:
             if (s.kind == u"information")
                 shownMessages << s.text;
         QCOMPARE(shownMessages, messages);
+        QVERIFY(m_prompts->shown.first().text.contains(QStringLiteral("（密码前后的空格不计入密码）")));
         QCOMPARE(Schema::isInitialised(test->db()), created);
         if (created)
             QVERIFY(adminPasswordIs(test->db(), typed.last()));
+    }
+
+    // A settings file holding the server's password, or a database file, that others may
+    // read is named with the command that closes it; nothing is changed.
+    void filesOthersMayReadAreNamed()
+    {
+        const QString database = m_dir.filePath("open.db");
+        QFile::remove(database);
+        ConnectionSettings chosen;
+        chosen.file = database;
+        Database created;
+        created.open(chosen);
+        created.execute("create table t (x int)");
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue("Database/Kind", "sqlite");
+        settings.sync();
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QCOMPARE(TFmConnection::filesOpenToOthers(settings, chosen), QStringList());
+
+        settings.setValue("Database/Password", "secret");
+        settings.sync();
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QStringList warnings = TFmConnection::filesOpenToOthers(settings, chosen);
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings[0].contains(settingsPath()) && warnings[0].contains("chmod 600"), qPrintable(warnings[0]));
+        QVERIFY2(warnings[1].contains(database) && warnings[1].contains(QStringLiteral("权限 640")), qPrintable(warnings[1]));
+        QCOMPARE(QFile::permissions(database) & QFile::ReadGroup, QFile::ReadGroup);
     }
 
     void unusableConnectionIsReportedBeforeLogin_data()
