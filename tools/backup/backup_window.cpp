@@ -53,12 +53,25 @@ void BackupWindow::backupToChosenFile()
     const QString file = prompts.saveFileName(this, QStringLiteral("备份数据"), kFilter, proposedBackupFile());
     if (file.isEmpty())
         return;
+    try {
+        m_backup.checkTarget(file);
+    } catch (const DbError &e) {
+        prompts.warning(this, QStringLiteral("数据备份失败：") + e.message());
+        return;
+    }
+    auto replace = DatabaseBackup::Replace::OnlyOurBackups;
+    if (DatabaseBackup::isOtherFile(file)) {
+        if (prompts.question(this, QStringLiteral("“%1”不是本系统的数据备份文件，是否用备份替换它？").arg(file)) !=
+            PromptService::Answer::Yes)
+            return;
+        replace = DatabaseBackup::Replace::AnyFile;
+    }
     std::optional<QString> password;
     if (m_backup.backupNeedsPassword() && !(password = askSuperUserPassword(this)))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_backup.backup(file, password.value_or(QString()));
+        m_backup.backup(file, password.value_or(QString()), replace);
         QApplication::restoreOverrideCursor();
         prompts.information(this, QStringLiteral("数据备份成功！"));
     } catch (const DbError &e) {
