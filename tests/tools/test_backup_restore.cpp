@@ -572,6 +572,27 @@ private slots:
         QVERIFY(leftovers().isEmpty());
     }
 
+    // Copies earlier versions of the tool left beside a backup file or in the temporary folder
+    // go at the next run; other files of similar names stay.
+    void whatEarlierVersionsLeftIsRemoved()
+    {
+        const QString temp = m_dir.filePath("tmp");
+        QVERIFY(QDir().mkpath(temp));
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.toUtf8());
+        const QStringList gone = {QDir(temp).filePath("freight-restore-Ab12Cd"), m_dir.filePath("weekly.bak.Xy12Zq.part")};
+        const QStringList kept = {QDir(temp).filePath("freight-restore-notes.txt"), m_dir.filePath("weekly.bak.notes"),
+                                  m_dir.filePath("monthly.bak.Xy12Zq.part")};
+        for (const QString &file : gone + kept)
+            writeAll(file, "left");
+        freshBackup("weekly.bak");
+        qputenv("TMPDIR", tmpdir);
+        for (const QString &file : gone)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        for (const QString &file : kept)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+    }
+
     // A full disk says so and names the folder, whether it is the chosen one or the tool's
     // own; nothing is left on it.
     void aFullDiskIsNamed_data()

@@ -323,6 +323,7 @@ void DatabaseBackup::backup(const QString &file, const QString &superUserPasswor
     if (replace == Replace::OnlyOurBackups && isOtherFile(file))
         throw DbError(QStringLiteral("“%1”不是本系统的数据备份文件，备份不会替换它。请另选一个文件名。").arg(file));
     const WorkFolder work;
+    work.removeEarlierLeftoversBeside(file);
     const std::unique_ptr<QTemporaryFile> copy = work.newFile(QStringLiteral("backup"));
     if (m_settings.kind == SqlDialect::Kind::SQLite) {
         copySqliteTo(copy->fileName());

@@ -4,6 +4,8 @@
 #include "private_files.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,7 +13,15 @@
 
 namespace {
 const QString LeftoverPattern = QStringLiteral("*.part");
+
+void removeMatching(const QString &folder, const QRegularExpression &name)
+{
+    QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden))
+        if (name.match(file.fileName()).hasMatch() && file.ownerId() == ::getuid())
+            dir.remove(file.fileName());
 }
+} // namespace
 
 QString WorkFolder::location()
 {
@@ -27,7 +37,8 @@ WorkFolder::WorkFolder() : m_path(location())
     if (m_lock < 0)
         throw DbError(QStringLiteral("无法使用临时文件夹“%1”。").arg(m_path));
     // The locks of killed runs went with them: an exclusive lock means no run is at work.
-    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0)
+    m_alone = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
+    if (m_alone)
         removeLeftovers();
     ::flock(m_lock, LOCK_SH);
 }
@@ -52,4 +63,14 @@ void WorkFolder::removeLeftovers() const
     QDir folder(m_path);
     for (const QString &name : folder.entryList({LeftoverPattern}, QDir::Files | QDir::Hidden))
         folder.remove(name);
+    removeMatching(QDir::tempPath(), QRegularExpression(QStringLiteral("^freight-restore-[A-Za-z0-9]{6}$")));
+}
+
+void WorkFolder::removeEarlierLeftoversBeside(const QString &file) const
+{
+    if (!m_alone)
+        return;
+    const QFileInfo target(file);
+    removeMatching(target.absolutePath(),
+                   QRegularExpression(u'^' + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}\\.part$")));
 }

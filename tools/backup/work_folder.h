@@ -6,7 +6,8 @@
 
 // The backup tool's own folder for its temporary copies (freight-backup in the user's cache
 // folder, open to the owner only). Every run holds a shared lock on it while it works; a run
-// that finds no other alive first removes what killed runs left there.
+// that finds no other alive first removes what killed runs left there, and what earlier
+// versions of the tool left in the temporary folder.
 class WorkFolder
 {
 public:
@@ -19,10 +20,13 @@ public:
     QString path() const { return m_path; }
     // An empty "<purpose>-XXXXXX.part", removed with the object.
     std::unique_ptr<QTemporaryFile> newFile(const QString &purpose) const;
+    // Earlier versions made their copy beside the backup file ("<file>.XXXXXX.part").
+    void removeEarlierLeftoversBeside(const QString &file) const;
 
 private:
     void removeLeftovers() const;
 
     QString m_path;
     int m_lock = -1;
+    bool m_alone = false; // no other run was alive when this one started
 };
