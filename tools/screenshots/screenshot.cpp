@@ -44,6 +44,7 @@
 #include "main_window.h"
 #include "numbering_window.h"
 #include "operators_window.h"
+#include "password_window.h"
 #include "password_hash.h"
 #include "print_service.h"
 #include "prompt_service.h"
@@ -219,6 +220,13 @@ bool shootRights(QWidget *main, const QString &folder)
     rights.show();
     rights.operatorList()->setCurrentRow(0);
     return save(rights, folder, QStringLiteral("rights-super-user.png"));
+}
+
+bool shootPasswordChange(QWidget *main, const QString &folder)
+{
+    TFmXgmm dialog(main);
+    dialog.show();
+    return save(dialog, folder, QStringLiteral("password-change.png"));
 }
 
 bool shootHelp(QWidget *main, const QString &folder)
@@ -741,7 +749,7 @@ int main(int argc, char *argv[])
     const bool shot = shootMainWindow(main, folder) && shootChild<TFmGsxx>(folder, QStringLiteral("company.png")) &&
                       shootChild<TFmXtbddy>(folder, QStringLiteral("numbering.png")) && shootConsignors(folder) && shootMasterFiles(folder) &&
                       shootLookups(db, folder) && shootRegistration(db, folder) &&
-                      shootRights(&main, folder) &&
+                      shootRights(&main, folder) && shootPasswordChange(&main, folder) &&
                       shootHelp(&main, folder) && shootReportEditorClosing(folder) &&
                       shootPrintingWithoutPrinter(&main, folder) &&
                       shootBackupSaveDialog(&main, folder, scratch.path()) && shootSearch(&main, folder) &&
