@@ -532,6 +532,11 @@ private slots:
         QCOMPARE(readAll(notes), QByteArray("notes"));
         run = runTool({"--backup", notes, "--force"});
         QVERIFY2(run.status == 0, qPrintable(run.errors));
+        for (const QStringList &wrong : {QStringList{"--backup"}, QStringList{"--restore", file, "--force"}}) {
+            run = runTool(wrong);
+            QCOMPARE(run.status, 2);
+            QVERIFY2(run.errors.contains(QStringLiteral("用法：freight-backup")), qPrintable(run.errors));
+        }
         QVERIFY(readAll(notes).startsWith("MUYAN-FREIGHT-BACKUP 1\n"));
         if (sqlite()) {
             run = runTool({"--backup", m_test.settings().file, "--force"});

@@ -3,7 +3,9 @@
 // (a nightly backup runs from cron), exit status 0 on success, reading the super user's
 // password, where the work needs it, from the first line of standard input. A backup replaces
 // a file that is not one of the program's backups only with "--force". Other arguments are
-// answered with how to start it, in a window too, since it may have been started without a terminal.
+// answered with how to start it: on standard error alone when they start with "--" (the command
+// line, perhaps without a display), else in a window too, since it may have been started
+// without a terminal.
 #include "application.h"
 #include "backup_window.h"
 #include "connection.h"
@@ -16,6 +18,8 @@
 #include <optional>
 
 namespace {
+const QString Usage = QStringLiteral("用法：freight-backup [/b] | --backup 文件 [--force] | --restore 文件");
+
 struct Command
 {
     QString mode; // --backup or --restore
@@ -23,11 +27,16 @@ struct Command
     bool force = false;
 };
 
-std::optional<Command> unattendedCommand(int argc, char **argv)
+QStringList arguments(int argc, char **argv)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+std::optional<Command> unattendedCommand(QStringList args)
+{
     const bool force = args.removeAll(QStringLiteral("--force")) > 0;
     if (args.size() != 2 || (args[0] != u"--backup" && args[0] != u"--restore") || (force && args[0] != u"--backup"))
         return std::nullopt;
@@ -74,9 +83,8 @@ int runWindow(FreightApplication &app)
     if (!settings)
         return 1;
     if (args.size() > 2 || (args.size() == 2 && args[1] != u"/b")) {
-        const QString usage = QStringLiteral("用法：freight-backup [/b] | --backup 文件 [--force] | --restore 文件");
-        std::fprintf(stderr, "%s\n", qPrintable(usage));
-        PromptService::instance().information(nullptr, usage);
+        std::fprintf(stderr, "%s\n", qPrintable(Usage));
+        PromptService::instance().information(nullptr, Usage);
         return 2;
     }
     BackupWindow window(*settings);
@@ -87,10 +95,14 @@ int runWindow(FreightApplication &app)
 
 int main(int argc, char **argv)
 {
-    if (const std::optional<Command> command = unattendedCommand(argc, argv)) {
+    const QStringList args = arguments(argc, argv);
+    if (!args.isEmpty() && args.first().startsWith(u"--")) {
         QCoreApplication app(argc, argv);
         setProgramNames();
-        return runUnattended(*command);
+        if (const std::optional<Command> command = unattendedCommand(args))
+            return runUnattended(*command);
+        std::fprintf(stderr, "%s\n", qPrintable(Usage));
+        return 2;
     }
     FreightApplication app(argc, argv);
     return runWindow(app);
