@@ -320,6 +320,9 @@ private slots:
         const bool lite = TestDatabase::kindFromEnvironment() == SqlDialect::Kind::SQLite;
         QTest::newRow("a table of another program") << "create table Other_Things (X int)" << "drop table Other_Things"
                                                     << "其中的表“other_things”不是本系统的表";
+        if (!lite)
+            QTest::newRow("a schema of another program") << "create schema other_schema" << "drop schema other_schema"
+                                                         << "SCHEMA - other_schema";
         QTest::newRow("a column of another program") << "alter table Sys_Logs add Other int"
                                                      << "alter table Sys_Logs drop column Other"
                                                      << "列“other”不是本系统的列";
@@ -363,6 +366,22 @@ private slots:
         }
         QCOMPARE(logRows(), before);
         QVERIFY(leftovers().isEmpty());
+    }
+
+    // What an administrator may change of the server's public schema is no reason to refuse.
+    void aChangedPublicSchemaIsNoObstacle()
+    {
+        if (sqlite())
+            QSKIP("schemas are PostgreSQL's");
+        m_test.db().execute("comment on schema public is 'the office''s data'");
+        const QString file = freshBackup("public-schema.bak");
+        m_test.db().execute("comment on schema public is null");
+        addLog();
+        const int backedUp = logRows() - 1;
+        backup().restore(file, Password);
+        QCOMPARE(logRows(), backedUp);
+        QCOMPARE(m_test.db().scalar("select obj_description('public'::regnamespace, 'pg_namespace')").toString(),
+                 QStringLiteral("the office's data"));
     }
 
     // In a language the machine lacks, the server tools' message comes without complaints about it.

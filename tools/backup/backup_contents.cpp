@@ -70,7 +70,7 @@ const QStringList ArchiveKinds = {QStringLiteral("SEQUENCE OWNED BY"), QStringLi
                                   QStringLiteral("CONSTRAINT"),        QStringLiteral("SEQUENCE"),
                                   QStringLiteral("DEFAULT"),           QStringLiteral("INDEX"),
                                   QStringLiteral("COMMENT"),           QStringLiteral("TABLE"),
-                                  QStringLiteral("ACL")};
+                                  QStringLiteral("SCHEMA"),            QStringLiteral("ACL")};
 
 struct ArchiveEntry
 {
@@ -144,6 +144,10 @@ QString postgresListProblem(const QByteArray &list, QByteArray *definitionEntrie
                 tables.insert(unquoted(entry->name).toLower());
                 *definitionEntries += raw + '\n';
             }
+        } else if (entry->name == u"public" || entry->name == u"SCHEMA public") {
+            // The public schema, where an administrator changed its owner, comment or rights.
+        } else if (entry->kind == u"SCHEMA") {
+            return QStringLiteral("其中有本系统不用的对象：%1").arg(line);
         } else if (entry->kind == u"COMMENT") {
             if (entry->name != u"TABLE sys_edition")
                 return QStringLiteral("其中有本系统不用的注释：%1").arg(entry->name);
