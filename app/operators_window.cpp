@@ -270,7 +270,8 @@ void TFormUsers::setPassword()
         return;
     PromptService &prompts = PromptService::instance();
     const QString caption = QStringLiteral("修改密码");
-    const std::optional<QString> typed = prompts.inputText(this, caption, QStringLiteral("请输入新密码（%1）：").arg(PasswordHash::BlanksNotCounted), {}, true);
+    const std::optional<QString> typed = prompts.inputText(
+        this, caption, QStringLiteral("请输入新密码（%1）：").arg(PasswordHash::BlanksNotCounted), {}, true);
     if (!typed)
         return;
     const std::optional<QString> again = prompts.inputText(this, caption, QStringLiteral("请再输入一次新密码："), {}, true);

@@ -112,11 +112,14 @@ namespace BackupContents {
 
 QString sqliteProblem(sqlite3 *db)
 {
-    const QStringList other = sqliteTexts(db, "select type || ' ' || name from sqlite_master where type not in ('table', 'index')");
+    const QStringList other =
+        sqliteTexts(db, "select type || ' ' || name from sqlite_master where type not in ('table', 'index')");
     if (!other.isEmpty())
         return QStringLiteral("其中有本系统不用的对象：%1").arg(other.first());
     QSet<QString> tables;
-    for (const QString &table : sqliteTexts(db, "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'")) {
+    const QStringList tableNames =
+        sqliteTexts(db, "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'");
+    for (const QString &table : tableNames) {
         const QString problem = tableProblem(table, sqliteTexts(db, "select name from pragma_table_info(?1)", table));
         if (!problem.isEmpty())
             return problem;
@@ -169,9 +172,11 @@ QString postgresDefinitionsProblem(const QByteArray &definitions)
     if (!mark.match(text).hasMatch())
         return QStringLiteral("其中没有本系统数据库的标记");
     // pg_dump writes a table as "CREATE TABLE schema.name (", a column a line, and ");".
-    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (?:\\S+\\.)?(\\S+) \\(\\n(.*?)^\\);$"),
-                                          QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression column(QStringLiteral("^    (\"(?:[^\"]|\"\")+\"|\\S+)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression table(
+        QStringLiteral("^CREATE TABLE (?:\\S+\\.)?(\\S+) \\(\\n(.*?)^\\);$"),
+        QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral("^    (\"(?:[^\"]|\"\")+\"|\\S+)"),
+                                           QRegularExpression::MultilineOption);
     for (auto t = table.globalMatch(text); t.hasNext();) {
         const QRegularExpressionMatch m = t.next();
         QStringList columns;

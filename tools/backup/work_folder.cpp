@@ -25,7 +25,8 @@ void removeMatching(const QString &folder, const QRegularExpression &name)
 
 QString WorkFolder::location()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)).filePath(QStringLiteral("freight-backup"));
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    return cache.filePath(QStringLiteral("freight-backup"));
 }
 
 WorkFolder::WorkFolder() : m_path(location())
@@ -71,6 +72,6 @@ void WorkFolder::removeEarlierLeftoversBeside(const QString &file) const
     if (!m_alone)
         return;
     const QFileInfo target(file);
-    removeMatching(target.absolutePath(),
-                   QRegularExpression(u'^' + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}\\.part$")));
+    const QString copyName = QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}\\.part$");
+    removeMatching(target.absolutePath(), QRegularExpression(u'^' + copyName));
 }
