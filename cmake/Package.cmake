@@ -30,12 +30,12 @@ set(CPACK_PACKAGE_CONTACT ${FREIGHT_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "road-freight forwarding office management")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "road-freight forwarding office management
- A desktop program with a Chinese user interface for a road-freight forwarding
- office: waybills, shipments, arrival, cash on delivery, return receipts,
- settlements with consignors, drivers and carriers, the company ledger, vehicle
- files, bill printing from templates and statistics. One workstation keeps its
- data in SQLite; several share a PostgreSQL server.")
+# The synopsis above is the first line; this is the extended description after it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A desktop program with a Chinese user interface for a road-freight
+forwarding office: waybills, shipments, arrival, cash on delivery, return
+receipts, settlements with consignors, drivers and carriers, the company
+ledger, vehicle files, bill printing from templates and statistics. One
+workstation keeps its data in SQLite; several share a PostgreSQL server.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
