@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps clean
+.PHONY: run test build package deps clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -10,6 +10,10 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The Debian package, in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
 
 run: build
 	bash scripts/run-app.sh $(BUILD)

@@ -41,7 +41,9 @@ public:
     }
 };
 
-QPixmap drawProgramIcon(int side)
+} // namespace
+
+QPixmap programIconPicture(int side)
 {
     QPixmap picture(side, side);
     picture.fill(Qt::transparent);
@@ -68,13 +70,12 @@ QPixmap drawProgramIcon(int side)
         painter.drawEllipse(QPointF(x, 24), 3.2, 3.2);
     return picture;
 }
-} // namespace
 
 QIcon programIcon()
 {
     QIcon icon;
     for (const int side : {16, 24, 32, 48, 64})
-        icon.addPixmap(drawProgramIcon(side));
+        icon.addPixmap(programIconPicture(side));
     return icon;
 }
 

@@ -25,3 +25,5 @@ void setProgramNames();
 
 // A lorry on the program's blue, in the sizes title bars and task bars use.
 QIcon programIcon();
+// The same picture drawn at any size (the desktop's menu icons).
+QPixmap programIconPicture(int side);

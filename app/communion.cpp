@@ -3,6 +3,7 @@
 #include "data_grid.h"
 #include "dataset.h"
 #include "editor_binding.h"
+#include "installation_files.h"
 #include "prompt_service.h"
 #include "session.h"
 
@@ -130,7 +131,7 @@ QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
 void ApplyToolbarLook(QWidget *window)
 {
-    const QString path = QDir(programFolder()).filePath(QStringLiteral("Icon/coolbarGroup.BMP"));
+    const QString path = QDir(sharedFilesFolder()).filePath(QStringLiteral("Icon/coolbarGroup.BMP"));
     if (QPixmap(path).isNull()) {
         PromptService::instance().error(window, QStringLiteral("找不到图片文件“%1”，程序安装不完整。").arg(path));
         return;

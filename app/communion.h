@@ -35,7 +35,7 @@ void ApplyToolbarLook(QWidget *window);
 // drop-down lists are not switched. Plain text boxes with tag 0 stay display-only.
 void SetEditorsReadOnly(QWidget *window, const DataSet &dataSet);
 
-// The folder of the program, where the pictures of the installation live.
+// The folder of the program and of the programs it starts (its shared files: sharedFilesFolder()).
 QString programFolder();
 inline const QColor ReadOnlyColor(255, 251, 240);
 inline const QColor PanelColor(0xE1, 0xE1, 0xE1);

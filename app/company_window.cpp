@@ -1,5 +1,6 @@
 #include "company_window.h"
 
+#include "communion.h"
 #include "dataset.h"
 #include "entry_form.h"
 
@@ -15,6 +16,16 @@ const QStringList CompanyColumns = {QStringLiteral("Name"), QStringLiteral("Mana
                                     QStringLiteral("Http"), QStringLiteral("Email"),   QStringLiteral("Bank"),
                                     QStringLiteral("BankAccount")};
 } // namespace
+
+std::optional<SqlRecord> requireCompany(Database &db)
+{
+    const QList<SqlRecord> rows = db.rows(QStringLiteral("select * from Sys_Company order by CompanyID"));
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("Name")).toString().trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("请先在 系统管理→公司信息 中填写公司名称。"));
+        return std::nullopt;
+    }
+    return rows.first();
+}
 
 TFmGsxx::TFmGsxx(QWidget *parent)
     : TFormBaseChild(parent), m_company(new DataSet(Database::shared(), this)),

@@ -1,6 +1,7 @@
 #include "database_setup.h"
 
 #include "communion.h"
+#include "company_dialog.h"
 #include "password_hash.h"
 #include "prompt_service.h"
 #include "schema.h"
@@ -38,6 +39,33 @@ std::optional<QString> askSuperUserPassword()
     }
 }
 
+std::optional<CompanyDetails> askCompany()
+{
+    CompanyDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.details();
+}
+
+// The password and, when someone is there to answer, the company; empty when the operator
+// cancels. An unattended set-up leaves the company to the window 公司信息.
+std::optional<NewDatabaseOptions> askNewDatabaseOptions(const QSettings &settings)
+{
+    const QString fromFile = settings.value(SetupPasswordKey).toString();
+    if (!fromFile.isEmpty())
+        return NewDatabaseOptions{fromFile, std::nullopt};
+    const std::optional<QString> password = askSuperUserPassword();
+    if (!password)
+        return std::nullopt;
+    std::optional<CompanyDetails> company = askCompany();
+    if (!company)
+        return std::nullopt;
+    NewDatabaseOptions options;
+    options.superUserPassword = *password;
+    options.company = std::move(company);
+    return options;
+}
+
 // The set-up password is never kept in the file once the database exists; when the file
 // cannot be written, the user is told to remove it.
 void forgetSetupPassword(QSettings &settings)
@@ -58,11 +86,10 @@ void forgetSetupPassword(QSettings &settings)
 bool prepareDatabase(Database &db, QSettings &settings)
 {
     if (!Schema::isInitialised(db)) {
-        const QString fromFile = settings.value(SetupPasswordKey).toString();
-        const std::optional<QString> password = fromFile.isEmpty() ? askSuperUserPassword() : fromFile;
-        if (!password)
+        const std::optional<NewDatabaseOptions> options = askNewDatabaseOptions(settings);
+        if (!options)
             return false;
-        Schema::create(db, {*password});
+        Schema::create(db, *options);
     }
     forgetSetupPassword(settings);
     Schema::registerTables(db);

@@ -144,7 +144,7 @@ void TFmMain::buildMenu()
 
     QMenu *business = bar->addMenu(QStringLiteral("业务处理"));
     addWindowCommands(business->addMenu(QStringLiteral("基本定义")),
-                      {{"Ywcl_bxl", "保险率"}, {"Ywcl_thfs", "提货方式"}, {"Ywcl_yfgs", "款项归属"},
+                      {{"Ywcl_bxl", "保险率"}, {"Ywcl_thfs", "送货方式"}, {"Ywcl_yfgs", "款项归属"},
                        {"Ywcl_hdgsjg", "回单反馈机构"}});
     addWindowCommands(business, {separator, {"Ywcl_Jddj", "接单登记"}, {"Ywcl_Fhgl", "发货管理"}, separator,
                                  {"Ywcl_Hdfkyfjs", "货到付款 运费确认"}, {"Ywcl_Wtjhk", "代结货款 实结确认"},

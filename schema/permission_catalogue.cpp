@@ -36,7 +36,7 @@ const QList<PermissionEntry> &permissionCatalogue()
         {"Clgl_wxtj", "维修统计", 3},
         {"Clgl_rckztj", "日常开支统计", 3},
         {"Ywcl_bxl", "保险率", 4},
-        {"Ywcl_thfs", "提货方式", 4},
+        {"Ywcl_thfs", "送货方式", 4},
         {"Ywcl_yfgs", "款项归属", 4},
         {"Ywcl_hdgsjg", "回单反馈机构", 4},
         {"Ywcl_Jddj", "接单登记", 4},

@@ -3,11 +3,23 @@
 #include "database.h"
 #include "table_definition.h"
 
+#include <optional>
+
 #define FREIGHT_EDITION "2026.1"
+
+// The company's row of a new database (Sys_Company).
+struct CompanyDetails
+{
+    QString name;
+    QString tel;
+    QString address;
+};
 
 struct NewDatabaseOptions
 {
     QString superUserPassword;
+    // None: the company is entered later under 系统管理→公司信息.
+    std::optional<CompanyDetails> company;
 };
 
 // Every table of the program, subsystem by subsystem.

@@ -73,6 +73,11 @@ void insertSystemRows(Database &db, const NewDatabaseOptions &options)
     db.execute("insert into Sys_OperatorPurview (OperatorId, InnerName, ModuleId, IsEnable) "
                "select 1, InnerName, ModuleId, 1 from Sys_Purview");
     db.execute("insert into sys_edition (Edition) values (:e)", {{"e", QStringLiteral(FREIGHT_EDITION)}});
+    if (const auto &c = options.company) {
+        const auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
+        db.execute("insert into Sys_Company (Name, Tel, Address) values (:name, :tel, :address)",
+                   {{"name", c->name}, {"tel", orNull(c->tel)}, {"address", orNull(c->address)}});
+    }
     const QList<QStringList> series = {{"Work_SubmitBill", "托运单号", "TY"},
                                        {"Work_ConsignBill", "发货单号", "FH"},
                                        {"Work_SubmitBill.ReturnBillCode", "回单号", "HD"}};

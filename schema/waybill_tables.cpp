@@ -188,6 +188,9 @@ void insertWaybillRows(Database &db)
         db.execute("insert into Work_ChargeOwn (OwnName) values (:n)", {{"n", name}});
     for (const QString &name : {QStringLiteral("已付"), QStringLiteral("未付"), QStringLiteral("货到付款")})
         db.execute("insert into Work_BalanceType (BalanceTypeName) values (:n)", {{"n", name}});
+    // A waybill needs its 送货方式; these two let the first one be saved.
+    for (const QString &name : {QStringLiteral("送货上门"), QStringLiteral("自提")})
+        db.execute("insert into Work_DrawType (DrawType) values (:n)", {{"n", name}});
     // No insurance is charged until the office sets its rate.
     db.execute("insert into Work_InsureRate (Rate) values (0)");
 }

@@ -11,6 +11,8 @@ PACKAGES=(
   libsqlite3-dev libpq-dev postgresql sqlite3
   xvfb xauth poppler-utils
   clang libclang-rt-dev ccache lld
+  # The Debian package: dpkg-shlibdeps finds its dependencies, lintian checks it.
+  dpkg-dev file lintian
 )
 
 missing=()

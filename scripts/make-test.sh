@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `make test`: installs, configures, builds, runs every test and a short fuzz run of the
+# `make test`: installs, configures, builds, checks the Debian package, runs every test and a short fuzz run of the
 # template reader, printing the wall time of each phase at the end, also when one fails.
 # Usage: scripts/make-test.sh [build folder]
 set -euo pipefail
@@ -32,6 +32,7 @@ cd "$ROOT"
 phase install bash scripts/install-deps.sh
 phase configure cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 phase build cmake --build "$BUILD" -j "$JOBS"
+phase package bash scripts/check-package.sh "$BUILD"
 phase tests bash scripts/run-tests.sh "$BUILD"
 # A short run, so that the fuzz harness cannot rot unseen.
 if [ "${FUZZ_SECONDS:-60}" -gt 0 ]; then

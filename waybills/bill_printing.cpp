@@ -4,6 +4,7 @@
 #include "communion.h"
 #include "database.h"
 #include "dataset.h"
+#include "installation_files.h"
 #include "report_editor.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ QList<BillValue> manifestPageValues(const DataSet &shipments, double pieces)
 
 QString reportTemplatePath(const QString &fileName)
 {
-    return QDir(programFolder()).filePath(QStringLiteral("report/") + fileName);
+    return QDir(sharedFilesFolder()).filePath(QStringLiteral("report/") + fileName);
 }
 
 bool FillWaybillReport(TFormEReportEditor &window, const DataSet &bills, WaybillForm form)

@@ -9,13 +9,13 @@ class QWidget;
 class TFormEReportEditor;
 
 // Bill printing of waybills and shipment manifests: the values are the fields' display
-// texts (names, not ids), filled into the templates in the "report" folder beside the program.
+// texts (names, not ids), filled into the templates in the shared "report" folder.
 enum class WaybillForm {
     Plain,      // report/submitbill.ept
     PrePrinted, // report/submitbill_t.ept, the same fields placed for pre-printed forms
 };
 
-// A template of the "report" folder beside the program.
+// A template of the shared "report" folder (sharedFilesFolder()).
 QString reportTemplatePath(const QString &fileName);
 
 // The current waybill of bills into the window; false after the user was told why not.

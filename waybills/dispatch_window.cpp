@@ -4,6 +4,7 @@
 #include "carriers_window.h"
 #include "checklist_window.h"
 #include "communion.h"
+#include "company_window.h"
 #include "data_grid.h"
 #include "dataset.h"
 #include "drivers_window.h"
@@ -591,8 +592,8 @@ void TFmFhgl::addRecord()
         ShowInfo(QStringLiteral("请先确认上一条记录！"));
         return;
     }
-    const QList<SqlRecord> company = db.rows(QStringLiteral("select ContactDesc from Sys_Company"));
-    if (company.isEmpty())
+    const std::optional<SqlRecord> company = requireCompany(db);
+    if (!company)
         return;
     if (!shipments()->isActive())
         shipments()->open();
@@ -602,7 +603,7 @@ void TFmFhgl::addRecord()
     DataSet *bills = shipments();
     bills->setValue(QStringLiteral("ConsignDate"), QDateTime(ServerNow().date(), QTime(0, 0)));
     bills->setValue(QStringLiteral("OperatorMan"), session().CurrentOperatorName);
-    bills->setValue(QStringLiteral("ContactDesc"), company.first().value(0));
+    bills->setValue(QStringLiteral("ContactDesc"), company->value(QStringLiteral("ContactDesc")));
     bills->setValue(QStringLiteral("Transfer"), 0);
     // Nothing is loaded yet; saving stores the figures of what is loaded then.
     for (const QString &field : Derived)

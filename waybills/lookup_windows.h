@@ -15,7 +15,7 @@ public:
     SaveResult saveRecord() override;
 };
 
-// "送货方式" (Ywcl_thfs, menu "提货方式"): the pickup and delivery methods.
+// "送货方式" (Ywcl_thfs): the pickup and delivery methods.
 class TFmThfs : public TFormMaintenance
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "bill_printing.h"
 #include "communion.h"
+#include "company_window.h"
 #include "consignees_window.h"
 #include "consignors_window.h"
 #include "data_grid.h"
@@ -292,18 +293,16 @@ void TFmJddj::addRecord()
     DataSet *bills = mainDataSet();
     if (!bills->isActive())
         bills->open();
-    const QList<SqlRecord> company = bills->database()->rows(QStringLiteral("select * from Sys_Company"));
-    if (company.isEmpty()) {
-        ShowInfo(QStringLiteral("请输入公司信息！"));
+    const std::optional<SqlRecord> company = requireCompany(*bills->database());
+    if (!company)
         return;
-    }
     TFormMaintenance::addRecord();
     if (bills->state() != DataSet::State::Insert)
         return;
     bills->setValue(QStringLiteral("SubmitDate"), QDateTime(ServerNow().date(), QTime(0, 0)));
     bills->setValue(QStringLiteral("OperatorMan"), session().CurrentOperatorName);
-    bills->setValue(QStringLiteral("ContactDesc"), company.first().value(QStringLiteral("ContactDesc")));
-    bills->setValue(QStringLiteral("ShipNotice"), company.first().value(QStringLiteral("ShipNotice")));
+    bills->setValue(QStringLiteral("ContactDesc"), company->value(QStringLiteral("ContactDesc")));
+    bills->setValue(QStringLiteral("ShipNotice"), company->value(QStringLiteral("ShipNotice")));
     bills->setValue(QStringLiteral("Need_R_Code"), 1);
 }
 

@@ -35,7 +35,7 @@ public:
     QToolButton *consigneeButton() const { return m_consigneeButton; }
     QToolButton *goodsButton() const { return m_goodsButton; }
 
-    // Refused without a company row ("请输入公司信息！"); a new waybill starts with the
+    // Refused without the company's name (requireCompany); a new waybill starts with the
     // server's date, the operator, the company's contact text and terms, a receipt needed.
     void addRecord() override;
     // The "…" pickers, while the waybill is edited: consignor (with its prices),

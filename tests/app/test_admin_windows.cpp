@@ -1,5 +1,6 @@
 #include "about_window.h"
 #include "communion.h"
+#include "installation_files.h"
 #include "company_window.h"
 #include "data_grid.h"
 #include "dataset.h"
@@ -86,7 +87,7 @@ private slots:
         QVERIFY(about.windowTitle().contains(QStringLiteral("沐岩汽车货运管理系统")));
         QCOMPARE(about.editionLabel()->text(), QStringLiteral("版本:  测试版 9"));
         QCOMPARE(about.pictureLabel()->pixmap().size(),
-                 QImage(QDir(programFolder()).filePath("Picture/loginbackground.bmp")).size());
+                 QImage(QDir(sharedFilesFolder()).filePath("Picture/loginbackground.bmp")).size());
         QCOMPARE(about.okButton()->text(), QStringLiteral("确定"));
         about.okButton()->click();
         QCOMPARE(about.result(), int(QDialog::Accepted));

@@ -1,5 +1,6 @@
 #include "child_window.h"
 #include "communion.h"
+#include "installation_files.h"
 #include "dataset.h"
 #include "help_window.h"
 #include "main_window.h"
@@ -477,7 +478,7 @@ private slots:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
-        const QString help = QDir(programFolder()).filePath("help");
+        const QString help = QDir(sharedFilesFolder()).filePath("help");
         TFmMain &main = openMain();
 
         main.helpCommand()->trigger();
@@ -512,7 +513,7 @@ private slots:
         QWidget *viewport = main.childArea()->viewport();
         const QImage shown = viewport->grab().toImage();
         const QImage picture =
-            QImage(QDir(programFolder()).filePath("Picture/center.bmp")).scaled(shown.size()).convertToFormat(shown.format());
+            QImage(QDir(sharedFilesFolder()).filePath("Picture/center.bmp")).scaled(shown.size()).convertToFormat(shown.format());
         for (const QPoint spot : {QPoint(shown.width() / 2, shown.height() / 10), QPoint(5, shown.height() - 5)}) {
             const QRgb a = shown.pixel(spot);
             const QRgb b = picture.pixel(spot);

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "company_dialog.h"
 #include "connection.h"
 #include "database_setup.h"
 #include "dataset.h"
@@ -10,6 +11,7 @@
 #include "session.h"
 #include "startup.h"
 #include "test_database.h"
+#include "user_input.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -53,6 +55,22 @@ void writeConnection(QSettings &settings, const ConnectionSettings &c)
     settings.setValue("Database/Port", c.port);
     settings.setValue("Database/Name", c.database);
     settings.setValue("Database/User", c.user);
+}
+
+// Keys for the company dialog, in order: text typed into the focused box, or a key's name.
+void press(QWidget *target, const QStringList &keys)
+{
+    for (const QString &k : keys) {
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        if (k == u"<enter>")
+            QTest::keyClick(focused, Qt::Key_Return);
+        else if (k == u"<esc>")
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else if (k == u"<tab>")
+            QTest::keyClick(focused, Qt::Key_Tab);
+        else
+            UserInput::typeText(focused, k);
+    }
 }
 
 bool adminPasswordIs(Database &db, const QString &password)
@@ -225,6 +243,8 @@ private slots:
             m_prompts->inputs.enqueue(t == Cancel ? std::nullopt : std::optional<QString>(t));
         auto test = newDatabase();
         QSettings settings(settingsPath(), QSettings::IniFormat);
+        QObject scope;
+        whenShown<CompanyDialog>(&scope, [](CompanyDialog *dialog) { press(dialog, {"Muyan", "<enter>"}); });
 
         QCOMPARE(prepareDatabase(test->db(), settings), created);
         QVERIFY(m_prompts->inputs.isEmpty());
@@ -265,6 +285,62 @@ private slots:
         QVERIFY2(warnings[0].contains(settingsPath()) && warnings[0].contains("chmod 600"), qPrintable(warnings[0]));
         QVERIFY2(warnings[1].contains(database) && warnings[1].contains(QStringLiteral("权限 640")), qPrintable(warnings[1]));
         QCOMPARE(QFile::permissions(database) & QFile::ReadGroup, QFile::ReadGroup);
+    }
+
+    // After the password the company's name is asked, in one dialog driven by keys alone; with
+    // the database come the standard rows a first waybill needs.
+    void newDatabaseAsksForTheCompany_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("company");
+        QTest::addColumn<QStringList>("messages");
+        const QString refused = QStringLiteral("请输入公司名称！");
+        QTest::newRow("name only") << QStringList{QStringLiteral("沐岩货运"), "<enter>"}
+                                   << QStringList{QStringLiteral("沐岩货运"), "", ""} << QStringList();
+        QTest::newRow("every box, trimmed")
+            << QStringList{QStringLiteral(" 沐岩货运 "), "<tab>", "0571-86001234", "<tab>", QStringLiteral("杭州市下城区"), "<enter>"}
+            << QStringList{QStringLiteral("沐岩货运"), "0571-86001234", QStringLiteral("杭州市下城区")} << QStringList();
+        QTest::newRow("empty name refused") << QStringList{"<enter>", QStringLiteral("沐岩货运"), "<enter>"}
+                                            << QStringList{QStringLiteral("沐岩货运"), "", ""} << QStringList{refused};
+        QTest::newRow("blank name refused") << QStringList{"   ", "<enter>", "M", "<enter>"}
+                                            << QStringList{"M", "", ""} << QStringList{refused};
+        QTest::newRow("escape cancels") << QStringList{QStringLiteral("沐岩货运"), "<esc>"} << QStringList() << QStringList();
+    }
+
+    void newDatabaseAsksForTheCompany()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, company);
+        QFETCH(QStringList, messages);
+        m_prompts->inputs << QStringLiteral("Pw1") << QStringLiteral("Pw1");
+        auto test = newDatabase();
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        QObject scope;
+        bool nameFocused = false;
+        whenShown<CompanyDialog>(&scope, [&](CompanyDialog *dialog) {
+            nameFocused = QApplication::focusWidget() == dialog->nameBox();
+            press(dialog, keys);
+        });
+
+        QCOMPARE(prepareDatabase(test->db(), settings), !company.isEmpty());
+        QVERIFY(nameFocused);
+        QStringList shownMessages;
+        for (const auto &s : m_prompts->shown)
+            if (s.kind == u"information")
+                shownMessages << s.text;
+        QCOMPARE(shownMessages, messages);
+        QCOMPARE(Schema::isInitialised(test->db()), !company.isEmpty());
+        if (company.isEmpty())
+            return;
+        const QList<SqlRecord> rows = test->db().rows("select Name, Tel, Address from Sys_Company");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE((QStringList{rows[0].value("Name").toString(), rows[0].value("Tel").toString(),
+                              rows[0].value("Address").toString()}),
+                 company);
+        QStringList methods;
+        for (const SqlRecord &r : test->db().rows("select DrawType from Work_DrawType order by DrawTypeID"))
+            methods << r.value("DrawType").toString();
+        QCOMPARE(methods, (QStringList{QStringLiteral("送货上门"), QStringLiteral("自提")}));
     }
 
     void unusableConnectionIsReportedBeforeLogin_data()

@@ -1,4 +1,5 @@
 #include "communion.h"
+#include "installation_files.h"
 #include "scripted_prompts.h"
 
 #include <QMainWindow>
@@ -24,7 +25,7 @@ private slots:
     void init()
     {
         m_prompts = ScriptedPrompts::install();
-        m_picture = programFolder() + QStringLiteral("/Icon/coolbarGroup.BMP");
+        m_picture = sharedFilesFolder() + QStringLiteral("/Icon/coolbarGroup.BMP");
     }
 
     void toolBarsShowThePictureBesideTheProgram()

@@ -58,7 +58,6 @@ void BusinessDay::prepareParties(Database &db)
     for (const char *office : {"杭州办事处", "武汉办事处"})
         db.execute("insert into Work_ChargeOwn (OwnName) values (:n)", {{"n", QString::fromUtf8(office)}});
     db.execute("insert into Work_GoodsName (Work_GoodsName, Work_GoodsCode) values ('服装', 'fz')");
-    db.execute("insert into Work_DrawType (DrawType) values ('送货上门')");
     scope.commit();
 }
 

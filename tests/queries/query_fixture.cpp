@@ -76,7 +76,6 @@ void fill(Database &db)
     db.execute("insert into Info_Customer (CustomerNo, CustomerName, SimpleCustomer, ChargeType, WeightPrice, NowBalance) "
                "values ('K1', '杭州华丰纺织有限公司', '华丰', 0, 1, 0), ('K2', '宁波百_分%贸易', '百分', 0, 1, 0)");
     db.execute("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Tel) values ('S1', '王芳', '王', '1')");
-    db.execute("insert into Work_DrawType (DrawType) values ('送货上门')");
     db.execute("insert into Info_Driver (DriverNO, DriverName, Mobile, EmpState, TotalChargeDriver) "
                "values ('D1', '王师傅', '13800000000', 0, 0)");
     db.execute("insert into Info_Vehicle (VehicleCode, DriverID) values ('浙A00001', :d)",

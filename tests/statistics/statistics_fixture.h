@@ -38,7 +38,6 @@ public:
             return false;
         }
         db = &test.db();
-        db->execute("insert into Work_DrawType (DrawType) values ('送货上门')");
         host = std::make_unique<ChildWindowHost>(QSize(1200, 800));
         today = db->serverNow().date();
         PrintService::instance().setPdfOutput(pdfFolder.filePath(QStringLiteral("print.pdf")));

@@ -2,6 +2,7 @@
 #include "data_grid.h"
 #include "dataset.h"
 #include "lookup_windows.h"
+#include "permission_catalogue.h"
 #include "scripted_prompts.h"
 #include "session.h"
 #include "test_database.h"
@@ -142,6 +143,11 @@ private slots:
         QVERIFY(w);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), className);
         QCOMPARE(w->windowTitle(), caption);
+        // The menu item and the permission carry the window's caption.
+        const auto &catalogue = permissionCatalogue();
+        const auto entry = std::ranges::find(catalogue, action, &PermissionEntry::innerName);
+        QVERIFY(entry != catalogue.end());
+        QCOMPARE(entry->displayLabel, caption);
         QCOMPARE(w->subWindow()->size(), QSize(237, 287));
         QStringList bar;
         for (QAction *a : w->toolBar()->actions())

@@ -168,7 +168,6 @@ private slots:
         db->execute("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Handset, Tel, Address, SimpleAddress) "
                     "values ('S1', '王芳', '王', '', '027-8888', '武汉市江汉区建设路1号', '武汉')");
         db->execute("insert into Work_GoodsName (Work_GoodsName, Work_GoodsCode) values ('服装', 'fz')");
-        db->execute("insert into Work_DrawType (DrawType) values ('送货上门')");
         db->execute("insert into Work_ChargeOwn (OwnName) values ('上海办')");
         db->execute("insert into Info_BackCode_org (BackCodeOrg) values ('武汉中转站')");
         db->execute("insert into info_office (office) values ('武汉办事处')");
@@ -201,7 +200,7 @@ private slots:
         addWaybill("TY1", 1);
         open();
         click(w, Command::Add);
-        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("请输入公司信息！")});
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("请先在 系统管理→公司信息 中填写公司名称。")});
         QCOMPARE(bills()->state(), DataSet::State::Browse);
         QCOMPARE(bills()->recordCount(), 1);
     }

@@ -171,7 +171,6 @@ private slots:
         db->execute("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Handset, Tel, Address, SimpleAddress) "
                     "values ('S1', '王芳', '王', '13900000000', '027-8888', '武汉市江汉区建设路1号', '武汉')");
         db->execute("insert into Work_GoodsName (Work_GoodsName, Work_GoodsCode) values ('服装', 'fz')");
-        db->execute("insert into Work_DrawType (DrawType) values ('送货上门')");
         m_driverId = int(db->insertReturningId(
             "insert into Info_Driver (DriverNO, DriverName, EmpState, TotalChargeDriver) values ('D1', '王师傅', 0, 0)", {},
             "DriverID"));

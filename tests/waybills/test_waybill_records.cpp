@@ -43,7 +43,6 @@ private slots:
         db->execute("insert into Info_Customer (CustomerNo, CustomerName, SimpleCustomer, ChargeType, WeightPrice) "
                     "values ('K1', '杭州华丰纺织有限公司', '华丰', 0, 1)");
         db->execute("insert into Info_DrawMan (DrawManNo, DrawManName, SimpleDrawMan, Tel) values ('S1', '王芳', '王', '1')");
-        db->execute("insert into Work_DrawType (DrawType) values ('送货上门')");
         db->execute("insert into Work_ChargeOwn (OwnName) values ('上海办')");
         m_consignor = id("select CustomerID from Info_Customer");
         m_consignee = id("select DrawManID from Info_DrawMan");

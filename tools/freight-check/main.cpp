@@ -3,11 +3,12 @@
 // checked. Without arguments it checks the program's database (its settings file);
 //   freight-check --sqlite FILE
 //   freight-check --postgresql postgresql://USER@HOST:PORT/NAME   (password: PGPASSWORD)
-// check another. Nothing is written: the connection is opened read-only.
+// check another; --version prints the version. Nothing is written: the connection is opened read-only.
 #include "application.h"
 #include "books_check.h"
 #include "connection.h"
 #include "db_error.h"
+#include "schema.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ std::optional<ConnectionSettings> settingsFrom(const QStringList &args)
 }
 
 const QString Usage = QStringLiteral(
-    "用法：freight-check [--sqlite 文件 | --postgresql postgresql://用户@主机:端口/数据库]\n"
+    "用法：freight-check [--sqlite 文件 | --postgresql postgresql://用户@主机:端口/数据库 | --version]\n"
     "只读检查数据库的帐目。不带参数时检查本程序设置文件所指的数据库；PostgreSQL 的密码取自环境变量 PGPASSWORD。\n"
     "退出码：0 帐目相符，1 发现不符，2 无法检查。");
 
@@ -58,6 +59,10 @@ int main(int argc, char **argv)
     setProgramNames();
     if (app.arguments().size() == 2 && (app.arguments()[1] == u"--help" || app.arguments()[1] == u"-h")) {
         print(stdout, Usage);
+        return 0;
+    }
+    if (app.arguments().size() == 2 && app.arguments()[1] == u"--version") {
+        print(stdout, QStringLiteral("freight-check " FREIGHT_EDITION));
         return 0;
     }
     std::optional<ConnectionSettings> settings;

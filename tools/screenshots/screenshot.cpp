@@ -19,6 +19,8 @@
 #include "delivery_settlement.h"
 #include "money.h"
 #include "communion.h"
+#include "company_dialog.h"
+#include "installation_files.h"
 #include "company_window.h"
 #include "carriers_window.h"
 #include "consignees_window.h"
@@ -99,6 +101,15 @@ bool shootLogin(const QString &folder)
     return save(login, folder, QStringLiteral("login.png"));
 }
 
+// The first start's question after the super user's password.
+bool shootFirstCompany(const QString &folder)
+{
+    CompanyDialog dialog;
+    dialog.nameBox()->setText(QStringLiteral("沐岩货运有限公司"));
+    dialog.telBox()->setText(QStringLiteral("0571-86001234"));
+    return save(dialog, folder, QStringLiteral("first-company.png"));
+}
+
 bool shootMainWindow(TFmMain &main, const QString &folder)
 {
     QWidget *button = main.commandBar()->widgetForAction(main.command(QStringLiteral("Ywcl_Fhgl")));
@@ -166,8 +177,7 @@ bool shootMasterFiles(const QString &folder)
 // The business lookups with a few rows of an office's own.
 bool shootLookups(Database &db, const QString &folder)
 {
-    for (const QString &name : {QStringLiteral("自提"), QStringLiteral("送货上门"), QStringLiteral("物流站自提")})
-        db.execute(QStringLiteral("insert into Work_DrawType (DrawType) values (:n)"), {{"n", name}});
+    db.execute(QStringLiteral("insert into Work_DrawType (DrawType) values ('物流站自提')"));
     for (const QString &name : {QStringLiteral("上海办事处"), QStringLiteral("深圳办事处")})
         db.execute(QStringLiteral("insert into Work_ChargeOwn (OwnName) values (:n)"), {{"n", name}});
     for (const QString &name : {QStringLiteral("广州火车站货运处"), QStringLiteral("武汉中转站")})
@@ -231,7 +241,7 @@ bool shootPasswordChange(QWidget *main, const QString &folder)
 
 bool shootHelp(QWidget *main, const QString &folder)
 {
-    HelpWindow help(QDir(programFolder()).filePath(QStringLiteral("help/myhy.html")), main);
+    HelpWindow help(QDir(sharedFilesFolder()).filePath(QStringLiteral("help/myhy.html")), main);
     return save(help, folder, QStringLiteral("help.png"));
 }
 
@@ -738,7 +748,7 @@ int main(int argc, char *argv[])
     addConsignors(db);
     addVehicleRecords(db);
     Database::setShared(&db);
-    if (!shootLogin(folder))
+    if (!shootLogin(folder) || !shootFirstCompany(folder))
         return 1;
 
     session().CurrentOperatorID = 2;
