@@ -434,7 +434,11 @@ private slots:
 
         killed.kill();
         QVERIFY(killed.waitForFinished(60000));
-        QCOMPARE(ShipmentLoading::releaseAbandoned(opening), 1);
+        // The server ends the killed program's session a moment after the process is gone.
+        int released = 0;
+        for (QDeadlineTimer deadline(10000); (released = ShipmentLoading::releaseAbandoned(opening)) == 0 && !deadline.hasExpired();)
+            QTest::qWait(50);
+        QCOMPARE(released, 1);
         QCOMPARE(normalised(placeOf(killedId)), unshipped());
         QCOMPARE(normalised(placeOf(mineId)), on(-1));
         QCOMPARE(normalised(placeOf(theirsId)), on(-1));
