@@ -604,7 +604,8 @@ private slots:
         QVERIFY(QDir().mkpath(temp));
         const QByteArray tmpdir = qgetenv("TMPDIR");
         qputenv("TMPDIR", temp.toUtf8());
-        const QStringList gone = {QDir(temp).filePath("freight-restore-Ab12Cd"), m_dir.filePath("weekly.bak.Xy12Zq.part")};
+        const QStringList gone = {QDir(temp).filePath("freight-restore-Ab12Cd"), QDir(temp).filePath("freight-restore-Ab12Cd-shm"),
+                                  QDir(temp).filePath("freight-restore-Ab12Cd-wal"), m_dir.filePath("weekly.bak.Xy12Zq.part")};
         const QStringList kept = {QDir(temp).filePath("freight-restore-notes.txt"), m_dir.filePath("weekly.bak.notes"),
                                   m_dir.filePath("monthly.bak.Xy12Zq.part")};
         for (const QString &file : gone + kept)

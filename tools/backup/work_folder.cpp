@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 namespace {
-const QString LeftoverPattern = QStringLiteral("*.part");
+// A copy SQLite opened may have left its companions too.
+const QStringList LeftoverPatterns = {QStringLiteral("*.part"), QStringLiteral("*.part-wal"), QStringLiteral("*.part-shm"),
+                                      QStringLiteral("*.part-journal")};
 
 void removeMatching(const QString &folder, const QRegularExpression &name)
 {
@@ -62,9 +64,9 @@ std::unique_ptr<QTemporaryFile> WorkFolder::newFile(const QString &purpose) cons
 void WorkFolder::removeLeftovers() const
 {
     QDir folder(m_path);
-    for (const QString &name : folder.entryList({LeftoverPattern}, QDir::Files | QDir::Hidden))
+    for (const QString &name : folder.entryList(LeftoverPatterns, QDir::Files | QDir::Hidden))
         folder.remove(name);
-    removeMatching(QDir::tempPath(), QRegularExpression(QStringLiteral("^freight-restore-[A-Za-z0-9]{6}$")));
+    removeMatching(QDir::tempPath(), QRegularExpression(QStringLiteral("^freight-restore-[A-Za-z0-9]{6}(-wal|-shm|-journal)?$")));
 }
 
 void WorkFolder::removeEarlierLeftoversBeside(const QString &file) const
