@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace {
 SqlDialect::Kind kindFromText(const QString &text)
@@ -60,8 +61,17 @@ ConnectionSettings TFmConnection::readSettings(QSettings &settings)
     return s;
 }
 
-void TFmConnection::connect(const ConnectionSettings &settings)
+QString TFmConnection::applicationName(const QString &operatorName)
 {
+    QString name = QStringLiteral("freight/") + QSysInfo::machineHostName();
+    if (!operatorName.isEmpty())
+        name += u'/' + operatorName;
+    return name;
+}
+
+void TFmConnection::connect(ConnectionSettings settings)
+{
+    settings.applicationName = applicationName();
     m_database->open(settings);
     Database::setShared(m_database.get());
 }

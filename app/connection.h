@@ -22,7 +22,11 @@ public:
     static QString settingsFile();
     static ConnectionSettings readSettings(QSettings &settings);
 
-    void connect(const ConnectionSettings &settings);
+    // How PostgreSQL lists the program's session: "freight/<workstation>", and after the
+    // login "freight/<workstation>/<operator>".
+    static QString applicationName(const QString &operatorName = {});
+
+    void connect(ConnectionSettings settings);
     Database &database() { return *m_database; }
 
 private:

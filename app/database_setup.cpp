@@ -1,6 +1,7 @@
 #include "database_setup.h"
 
 #include "communion.h"
+#include "database_upgrade.h"
 #include "prompt_service.h"
 #include "schema.h"
 
@@ -61,6 +62,8 @@ bool prepareDatabase(Database &db, QSettings &settings)
         if (!password)
             return false;
         Schema::create(db, {*password});
+    } else if (!upgradeDatabase(db)) {
+        return false;
     }
     forgetSetupPassword(settings);
     Schema::registerTables(db);

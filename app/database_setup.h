@@ -5,6 +5,6 @@ class QSettings;
 
 // Makes the connected database ready for the program. A new database gets every table and
 // the standard rows; the super user's password comes from [Setup] SuperUserPassword of the
-// settings (an unattended set-up; the key is removed afterwards) or is asked for twice.
-// False when the operator cancels the question.
+// settings (an unattended set-up; the key is removed afterwards) or is asked for twice. An
+// older database is upgraded (database_upgrade.h). False when the operator cancels.
 bool prepareDatabase(Database &db, QSettings &settings);
