@@ -74,6 +74,18 @@ void runStep(Database &db, const SchemaUpgrade::Step &step, QStringList &notes)
     notes << stepNotes;
 }
 
+DbError stepFailed(int version, const DbError &e)
+{
+    const QString why = e.kind() == DbError::Kind::Busy
+                            ? QStringLiteral("另一个工作站正在使用数据库，请关闭其它工作站上的本系统后再启动。")
+                            : e.message();
+    return DbError(QStringLiteral("数据库升级到第 %1 版没有完成，仍是第 %2 版，这一步没有改动任何数据。\n%3")
+                       .arg(version)
+                       .arg(version - 1)
+                       .arg(why),
+                   e.kind());
+}
+
 // The copy before the steps; empty when the user chose to go on without one.
 std::optional<QString> backUp(Database &db, int version, const SchemaUpgrade::Hooks &hooks)
 {
@@ -123,9 +135,15 @@ Result bringUpToDate(Database &db, const Hooks &hooks)
     result.backup = *backup;
     if (hooks.upgrading)
         hooks.upgrading();
-    for (const Step &step : steps())
-        if (step.version > result.from)
+    for (const Step &step : steps()) {
+        if (step.version <= result.from)
+            continue;
+        try {
             runStep(db, step, result.notes);
+        } catch (const DbError &e) {
+            throw stepFailed(step.version, e);
+        }
+    }
     db.forgetTableInfo();
     result.outcome = Outcome::Upgraded;
     return result;

@@ -324,7 +324,11 @@ private slots:
             try {
                 SchemaUpgrade::bringUpToDate(db, hooks());
                 break;
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                // The user learns where it stopped: at the copy, or at a step.
+                QVERIFY2(e.message().startsWith(QStringLiteral("升级数据库前无法在其旁边建立备份")) ||
+                             e.message().startsWith(QStringLiteral("数据库升级到第")),
+                         qPrintable(e.message()));
             }
             QVERIFY(!db.inTransaction());
             const int version = SchemaUpgrade::version(db);
