@@ -56,6 +56,17 @@ bool columnIsNullable(Database &db, const QString &table, const QString &column)
                .toString() == u"YES";
 }
 
+int indexColumnCount(Database &db, const QString &index)
+{
+    if (db.kind() == SqlDialect::Kind::SQLite)
+        return db.scalar(QStringLiteral("select count(*) from pragma_index_info(:i)"), {{QStringLiteral("i"), index}}).toInt();
+    return db.scalar(QStringLiteral("select i.indnatts from pg_index i join pg_class c on c.oid = i.indexrelid "
+                                    "join pg_namespace n on n.oid = c.relnamespace "
+                                    "where c.relname = lower(:i) and n.nspname = current_schema()"),
+                     {{QStringLiteral("i"), index}})
+        .toInt();
+}
+
 // A name of its own for each later row whose name an earlier row holds, as `sameName`
 // compares them (%1 and %2 standing for the two names): "<name>(<key>)", shortened to fit.
 struct Names
@@ -96,7 +107,8 @@ void renameRepeatedNames(Database &db, const Names &n, QStringList &notes)
 
 // Version 1: what came before versions were kept. Operator names are unique ignoring case,
 // as the login reads them; departments have a name, each their own; the failed logins are
-// kept; a consignor's entries are found by his number; the database carries the mark.
+// kept; the indexes the statistics read through (a consignor's entries by number, his
+// waybills by date, offices by line, waybills by office); the database carries the mark.
 void addPiecesBeforeVersions(Database &db, QStringList &notes)
 {
     createTable(db, {"Sys_SchemaVersion", {{"Version", T::Integer, 0, true}}, {}, {}});
@@ -112,6 +124,12 @@ void addPiecesBeforeVersions(Database &db, QStringList &notes)
     db.execute(QStringLiteral("create unique index UQ_OperatorName on Sys_Operators (lower(OperatorName))"));
 
     db.execute(QStringLiteral("create index if not exists IX_ChargeCustomer_CustomerNo on Finace_ChargeCustomer (CustomerNo,ChargeDate)"));
+    if (indexColumnCount(db, QStringLiteral("IX_SubmitBill_CustomerID")) != 2) {
+        db.execute(QStringLiteral("drop index if exists IX_SubmitBill_CustomerID"));
+        db.execute(QStringLiteral("create index IX_SubmitBill_CustomerID on Work_SubmitBill (CustomerID,SubmitDate)"));
+    }
+    db.execute(QStringLiteral("create index if not exists IX_SubmitBill_office on Work_SubmitBill (office)"));
+    db.execute(QStringLiteral("create index if not exists IX_office_sp_line on info_office (sp_line)"));
 
     for (const SqlRecord &row : db.rows(QStringLiteral(
              "select DeptId from Info_Dept where DeptName is null or trim(DeptName) = '' order by DeptId"))) {

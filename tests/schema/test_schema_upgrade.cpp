@@ -41,7 +41,7 @@ template <typename List> void dropNamed(List &list, const QString &name)
 }
 
 // The tables of a database made before versions were kept: today's descriptions without what
-// version 1 added.
+// version 1 added, and a consignor's waybills indexed by him alone.
 QList<TableDef> versionZeroTables()
 {
     QList<TableDef> tables = allTables();
@@ -53,6 +53,13 @@ QList<TableDef> versionZeroTables()
                 i.ignoreCase = false;
         } else if (t.name == u"Finace_ChargeCustomer") {
             dropNamed(t.indexes, QStringLiteral("IX_ChargeCustomer_CustomerNo"));
+        } else if (t.name == u"Work_SubmitBill") {
+            dropNamed(t.indexes, QStringLiteral("IX_SubmitBill_office"));
+            for (IndexDef &i : t.indexes)
+                if (i.name == u"IX_SubmitBill_CustomerID")
+                    i.columns = QStringList{QStringLiteral("CustomerID")};
+        } else if (t.name == u"info_office") {
+            dropNamed(t.indexes, QStringLiteral("IX_office_sp_line"));
         } else if (t.name == u"Info_Dept") {
             dropNamed(t.indexes, QStringLiteral("UQ_Dept_DeptName"));
             for (ColumnDef &c : t.columns)
