@@ -44,16 +44,11 @@ void rebuildSqliteTable(Database &db, const TableDef &shape)
         db.execute(sql);
 }
 
-bool columnIsNullable(Database &db, const QString &table, const QString &column)
+bool sqliteColumnIsNullable(Database &db, const QString &table, const QString &column)
 {
-    if (db.kind() == SqlDialect::Kind::SQLite)
-        return db.scalar(QStringLiteral("select \"notnull\" from pragma_table_info(:t) where lower(name) = lower(:c)"),
-                         {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}})
-                   .toInt() == 0;
-    return db.scalar(QStringLiteral("select is_nullable from information_schema.columns where table_schema = current_schema() "
-                                    "and table_name = lower(:t) and column_name = lower(:c)"),
+    return db.scalar(QStringLiteral("select \"notnull\" from pragma_table_info(:t) where lower(name) = lower(:c)"),
                      {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}})
-               .toString() == u"YES";
+               .toInt() == 0;
 }
 
 int indexColumnCount(Database &db, const QString &index)
@@ -145,7 +140,7 @@ void addPiecesBeforeVersions(Database &db, QStringList &notes)
                                {},
                                {{"UQ_Dept_DeptName", {"DeptName"}, true}}};
     if (db.kind() == SqlDialect::Kind::SQLite) {
-        if (columnIsNullable(db, departments.name, QStringLiteral("DeptName")))
+        if (sqliteColumnIsNullable(db, departments.name, QStringLiteral("DeptName")))
             rebuildSqliteTable(db, departments);
     } else {
         db.execute(QStringLiteral("alter table Info_Dept alter column DeptName set not null"));

@@ -205,6 +205,9 @@ private:
         for (const QVariant &name : {QVariant(QStringLiteral("升级部")), QVariant(QStringLiteral("升级部")),
                                      QVariant(QMetaType::fromType<QString>()), QVariant(QStringLiteral("  "))})
             db.execute("insert into Info_Dept (DeptName) values (:n)", {{"n", name}});
+        // A department deleted since: its number is not given again.
+        db.execute("insert into Info_Dept (DeptName) values ('已撤销')");
+        db.execute("delete from Info_Dept where DeptName = '已撤销'");
         db.execute("update Work_ConsignBill set ProfitCoarse = ShipChargeTotal - coalesce(ShipChargeDriver, 0)");
         return test;
     }
@@ -291,6 +294,7 @@ private slots:
         db.execute("insert into Sys_LoginFailures (OperatorID, FailTime) values (1, :t)", {{"t", db.serverNow()}});
         QVERIFY_THROWS_EXCEPTION(DbError, db.execute("insert into Sys_Operators (OperatorName) values ('ClErK')"));
         QVERIFY_THROWS_EXCEPTION(DbError, db.execute("insert into Info_Dept (DeptName) values (null)"));
+        QVERIFY(db.insertReturningId("insert into Info_Dept (DeptName) values ('新部门')", {}, "DeptId") > sales + 4);
 
         // The copy from before holds version 0 with its rows.
         QVERIFY(QFile::exists(result.backup));
