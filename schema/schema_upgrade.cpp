@@ -3,6 +3,7 @@
 #include "upgrade_backup.h"
 
 #include <QThread>
+#include <optional>
 
 namespace {
 
@@ -74,14 +75,15 @@ void runStep(Database &db, const SchemaUpgrade::Step &step, QStringList &notes)
     notes << stepNotes;
 }
 
-DbError stepFailed(int version, const DbError &e)
+DbError stepFailed(const SchemaUpgrade::Step &step, const DbError &e)
 {
     const QString why = e.kind() == DbError::Kind::Busy
                             ? QStringLiteral("另一个工作站正在使用数据库，请关闭其它工作站上的本系统后再启动。")
                             : e.message();
-    return DbError(QStringLiteral("数据库升级到第 %1 版没有完成，仍是第 %2 版，这一步没有改动任何数据。\n%3")
-                       .arg(version)
-                       .arg(version - 1)
+    return DbError(QStringLiteral("数据库升级到第 %1 版（%2）没有完成，仍是第 %3 版，这一步没有改动任何数据。\n%4")
+                       .arg(step.version)
+                       .arg(step.what)
+                       .arg(step.version - 1)
                        .arg(why),
                    e.kind());
 }
@@ -141,7 +143,7 @@ Result bringUpToDate(Database &db, const Hooks &hooks)
         try {
             runStep(db, step, result.notes);
         } catch (const DbError &e) {
-            throw stepFailed(step.version, e);
+            throw stepFailed(step, e);
         }
     }
     db.forgetTableInfo();

@@ -179,7 +179,7 @@ namespace SchemaUpgrade {
 QList<Step> steps()
 {
     return {
-        {1, QStringLiteral("版本记录，登录失败记录，操作员名称不分大小写，部门名称必填且不重复"), addPiecesBeforeVersions},
+        {1, QStringLiteral("版本记录，登录失败记录，操作员名称不分大小写，部门名称必填且不重复，统计用的索引"), addPiecesBeforeVersions},
         {2, QStringLiteral("发货单的毛利润按统一规则重算"), recomputeGrossProfit},
     };
 }
