@@ -118,7 +118,8 @@ void addPiecesBeforeVersions(Database &db, QStringList &notes)
     db.execute(QStringLiteral("drop index if exists UQ_OperatorName"));
     db.execute(QStringLiteral("create unique index UQ_OperatorName on Sys_Operators (lower(OperatorName))"));
 
-    db.execute(QStringLiteral("create index if not exists IX_ChargeCustomer_CustomerNo on Finace_ChargeCustomer (CustomerNo,ChargeDate)"));
+    db.execute(QStringLiteral("create index if not exists IX_ChargeCustomer_CustomerNo "
+                              "on Finace_ChargeCustomer (CustomerNo,ChargeDate)"));
     if (indexColumnCount(db, QStringLiteral("IX_SubmitBill_CustomerID")) != 2) {
         db.execute(QStringLiteral("drop index if exists IX_SubmitBill_CustomerID"));
         db.execute(QStringLiteral("create index IX_SubmitBill_CustomerID on Work_SubmitBill (CustomerID,SubmitDate)"));
