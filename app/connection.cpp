@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace {
 SqlDialect::Kind kindFromText(const QString &text)
@@ -73,8 +74,17 @@ QStringList TFmConnection::filesOpenToOthers(const QSettings &settings, const Co
     return out;
 }
 
-void TFmConnection::connect(const ConnectionSettings &settings)
+QString TFmConnection::applicationName(const QString &operatorName)
 {
+    QString name = QStringLiteral("freight/") + QSysInfo::machineHostName();
+    if (!operatorName.isEmpty())
+        name += u'/' + operatorName;
+    return name;
+}
+
+void TFmConnection::connect(ConnectionSettings settings)
+{
+    settings.applicationName = applicationName();
     m_database->open(settings);
     Database::setShared(m_database.get());
 }

@@ -26,7 +26,11 @@ public:
     // the administrator's choice); files the program creates are its owner's only.
     static QStringList filesOpenToOthers(const QSettings &settings, const ConnectionSettings &chosen);
 
-    void connect(const ConnectionSettings &settings);
+    // How PostgreSQL lists the program's session: "freight/<workstation>", and after the
+    // login "freight/<workstation>/<operator>".
+    static QString applicationName(const QString &operatorName = {});
+
+    void connect(ConnectionSettings settings);
     Database &database() { return *m_database; }
 
 private:

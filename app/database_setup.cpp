@@ -2,6 +2,7 @@
 
 #include "communion.h"
 #include "company_dialog.h"
+#include "database_upgrade.h"
 #include "password_hash.h"
 #include "prompt_service.h"
 #include "schema.h"
@@ -90,6 +91,8 @@ bool prepareDatabase(Database &db, QSettings &settings)
         if (!options)
             return false;
         Schema::create(db, *options);
+    } else if (!upgradeDatabase(db)) {
+        return false;
     }
     forgetSetupPassword(settings);
     Schema::registerTables(db);

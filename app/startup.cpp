@@ -7,6 +7,7 @@
 #include "login_window.h"
 #include "main_window.h"
 #include "prompt_service.h"
+#include "session.h"
 #include "single_instance.h"
 #include "workstation_session.h"
 
@@ -14,14 +15,12 @@
 
 namespace {
 // False when the operator cancelled the set-up of a new database.
-bool connectDatabase(TFmConnection &connection)
+bool connectDatabase(TFmConnection &connection, QSettings &settings, const ConnectionSettings &database)
 {
-    QSettings settings(TFmConnection::settingsFile(), QSettings::IniFormat);
-    const ConnectionSettings chosen = TFmConnection::readSettings(settings);
-    connection.connect(chosen);
+    connection.connect(database);
     if (!prepareDatabase(connection.database(), settings))
         return false;
-    for (const QString &warning : TFmConnection::filesOpenToOthers(settings, chosen))
+    for (const QString &warning : TFmConnection::filesOpenToOthers(settings, database))
         PromptService::instance().warning(nullptr, warning);
     return true;
 }
@@ -32,11 +31,12 @@ bool login()
     return window.exec() == QDialog::Accepted;
 }
 
-int runSession()
+int runSession(QSettings &settings, const ConnectionSettings &database)
 {
     TFmConnection connection;
-    if (!connectDatabase(connection) || !login())
+    if (!connectDatabase(connection, settings, database) || !login())
         return 0;
+    connection.database().setApplicationName(TFmConnection::applicationName(session().CurrentOperatorName));
     WorkstationSession::of(connection.database());
     TFmMain mainWindow;
     mainWindow.show();
@@ -46,13 +46,15 @@ int runSession()
 
 int runFreight()
 {
-    const SingleInstanceGuard guard(ApplicationTitle);
-    if (!guard.isFirst()) {
-        ShowInfo(ApplicationTitle + QStringLiteral("已运行！"));
-        return 0;
-    }
     try {
-        return runSession();
+        QSettings settings(TFmConnection::settingsFile(), QSettings::IniFormat);
+        const ConnectionSettings database = TFmConnection::readSettings(settings);
+        const SingleInstanceGuard guard(database);
+        if (!guard.isFirst()) {
+            ShowInfo(ApplicationTitle + QStringLiteral("已运行！"));
+            return 0;
+        }
+        return runSession(settings, database);
     } catch (const DbError &e) {
         PromptService::instance().error(nullptr, e.message());
         return 1;

@@ -149,6 +149,30 @@ void Database::setUpServerSession()
             {{QStringLiteral("ms"), QString::number(m_lockWaitMs)}});
     if (m_settings.readOnly)
         execute(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    applyApplicationName();
+}
+
+void Database::setApplicationName(const QString &name)
+{
+    m_settings.applicationName = name;
+    if (m_backend && kind() == SqlDialect::Kind::PostgreSQL)
+        applyApplicationName();
+}
+
+// The server keeps 63 bytes of the name; it is cut there between characters, not inside one.
+void Database::applyApplicationName()
+{
+    if (m_settings.applicationName.isEmpty())
+        return;
+    QByteArray name = m_settings.applicationName.toUtf8();
+    if (name.size() > 63) {
+        int end = 63;
+        while (end > 0 && (uchar(name[end]) & 0xC0) == 0x80)
+            --end;
+        name.truncate(end);
+    }
+    scalar(QStringLiteral("select set_config('application_name', :name, false)"),
+           {{QStringLiteral("name"), QString::fromUtf8(name)}});
 }
 
 // A connection the server or the network dropped is made again before the next statement

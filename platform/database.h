@@ -34,6 +34,9 @@ struct ConnectionSettings
     bool readOnly = false;
     // How long a statement waits for another workstation's lock before it fails as busy.
     int lockWaitMs = 15000;
+    // PostgreSQL: how the server lists the session to its administrator (application_name),
+    // cut to the 63 bytes the server keeps.
+    QString applicationName;
 };
 
 // Parameter values by name (without the colon); names match ignoring case.
@@ -153,6 +156,10 @@ public:
         m_interruption = std::move(interruption);
     }
 
+    // Names the session anew (ConnectionSettings::applicationName), e.g. once an operator
+    // has logged in; kept when the connection is made again.
+    void setApplicationName(const QString &name);
+
     QDateTime serverNow();
     QDateTime serverDateAdd(const QString &datePart, int number, const QDate &date);
 
@@ -208,6 +215,7 @@ private:
     void control(const QString &sql);
     template <typename Run> auto guarded(bool write, Run run);
     void setUpServerSession();
+    void applyApplicationName();
     void reconnectIfLost();
     void setInterrupter(std::function<void()> interrupt);
     void drainPendingReaders();

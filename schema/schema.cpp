@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "schema_upgrade.h"
+
 QList<TableDef> allTables()
 {
     return systemTables() + masterDataTables() + waybillTables() + vehicleTables() + financeTables();
@@ -20,6 +22,7 @@ void create(Database &db, const NewDatabaseOptions &options)
     insertSystemRows(db, options);
     insertWaybillRows(db);
     insertFinanceRows(db);
+    SchemaUpgrade::recordCurrentVersion(db);
     mark(db);
     tx.commit();
 }

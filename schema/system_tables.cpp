@@ -44,6 +44,8 @@ QList<TableDef> systemTables()
          {},
          {}},
         {"sys_edition", {{"Edition", T::Text, 64, true}}, {"Edition"}, {}},
+        // One row: the version of the schema (schema_upgrade.h).
+        {"Sys_SchemaVersion", {{"Version", T::Integer, 0, true}}, {}, {}},
         // One row per running program since its start; whether it still runs is asked of
         // WorkstationSession, which holds a lock for as long as the program is connected.
         {"Sys_Sessions",

@@ -5,8 +5,11 @@
 
 #include <QtTest>
 
-// The real program holds the machine; a second copy (the program's start-up with scripted
-// prompts) must refuse without touching its database.
+// One copy per user and database. The real program runs as user "a" on a new database,
+// waiting at its set-up question; another copy (the program's start-up with scripted
+// prompts, which cancel the set-up) is refused only when the same user starts it on the
+// same database. Users differ by their home and runtime folders; the machine's temporary
+// folder is shared.
 class SingleInstanceTest : public QObject
 {
     Q_OBJECT
@@ -14,31 +17,44 @@ private:
     QTemporaryDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString runtimeFolder(const QString &user) const { return path(user + QStringLiteral("/runtime")); }
 
-    QProcessEnvironment environment(const QString &settingsFile) const
+    QProcessEnvironment environment(const QString &user, const QString &settingsFile) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", m_dir.path());
-        env.insert("HOME", m_dir.path());
+        env.insert("HOME", path(user));
+        env.insert("XDG_RUNTIME_DIR", runtimeFolder(user));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("FREIGHT_SETTINGS", settingsFile);
         return env;
     }
 
-    void writeSettings(const QString &file, const QString &database, const QString &setupPassword = {}) const
+    // Settings naming a SQLite file; the same file however it is written.
+    QString settingsFor(const QString &name, const QString &database) const
     {
+        const QString file = path(name + QStringLiteral(".ini"));
         QSettings settings(file, QSettings::IniFormat);
         settings.setValue("Database/Kind", "sqlite");
         settings.setValue("Database/File", database);
-        if (!setupPassword.isEmpty())
-            settings.setValue("Setup/SuperUserPassword", setupPassword);
+        return file;
     }
 
-    // The prompts the second copy showed.
-    QString runSecondCopy()
+    bool startFirstCopy(QProcess &first)
+    {
+        first.setProcessEnvironment(environment("a", settingsFor("first", path("shared.db"))));
+        first.start(FREIGHT_PROGRAM, {});
+        if (!first.waitForStarted())
+            return false;
+        // Its lock is taken before it connects and asks.
+        return QTest::qWaitFor([this] { return QFile::exists(path("shared.db")); }, 60000);
+    }
+
+    // The prompts the other copy showed.
+    QString runOtherCopy(const QString &user, const QString &settingsFile)
     {
         QProcess probe;
-        probe.setProcessEnvironment(environment(path("second.ini")));
+        probe.setProcessEnvironment(environment(user, settingsFile));
         probe.start(INSTANCE_PROBE, {});
         if (!probe.waitForFinished(60000))
             return QStringLiteral("probe did not end");
@@ -46,31 +62,62 @@ private:
     }
 
 private slots:
-    void secondCopyRefusesAndLeavesTheFirstAlone()
+    void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        writeSettings(path("first.ini"), path("first.db"), "Pw1");
-        writeSettings(path("second.ini"), path("second.db"));
+        for (const char *user : {"a", "b"}) {
+            QVERIFY(QDir().mkpath(runtimeFolder(user)));
+            QVERIFY(QFile::setPermissions(runtimeFolder(user), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner));
+        }
+    }
 
+    // Each test's first copy makes its database anew and leaves no lock file behind.
+    void cleanup()
+    {
+        for (const QString &file : QDir(m_dir.path()).entryList({"shared.db*"}, QDir::Files))
+            QFile::remove(path(file));
+        for (const QString &file : QDir(runtimeFolder("a")).entryList({"*.lock"}, QDir::Files))
+            QFile::remove(QDir(runtimeFolder("a")).filePath(file));
+    }
+
+    void oneCopyPerUserAndDatabase_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same user, same database") << "a" << "shared.db" << true;
+        QTest::newRow("same user, same database named otherwise") << "a" << "b/../shared.db" << true;
+        QTest::newRow("same user, another database") << "a" << "other.db" << false;
+        QTest::newRow("another user, same database") << "b" << "shared.db" << false;
+    }
+    void oneCopyPerUserAndDatabase()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, database);
+        QFETCH(bool, refused);
         QProcess first;
-        first.setProcessEnvironment(environment(path("first.ini")));
-        first.start(FREIGHT_PROGRAM, {});
-        QVERIFY(first.waitForStarted());
-        // The set-up key goes once the database exists: the first copy waits at the login.
-        QTRY_VERIFY_WITH_TIMEOUT(!QSettings(path("first.ini"), QSettings::IniFormat).contains("Setup/SuperUserPassword"),
-                                 60000);
+        QVERIFY(startFirstCopy(first));
 
-        QCOMPARE(runSecondCopy(), QStringLiteral("information|提示|沐岩汽车货运管理系统已运行！\n"));
-        QVERIFY(!QFile::exists(path("second.db")));
+        const QString prompts = runOtherCopy(user, settingsFor("second", path(database)));
+        if (refused)
+            QCOMPARE(prompts, QStringLiteral("information|提示|沐岩汽车货运管理系统已运行！\n"));
+        else
+            QVERIFY2(prompts.startsWith(QStringLiteral("input|设置超级用户密码|")), qPrintable(prompts));
         QCOMPARE(first.state(), QProcess::Running);
-
-        // A copy that died leaves no lock: the next start gets past the guard to the
-        // set-up of its new database (answered with Cancel).
         first.kill();
         QVERIFY(first.waitForFinished());
-        const QString prompts = runSecondCopy();
+    }
+
+    // A copy that died leaves no lock: the next start gets past the guard to the set-up.
+    void aDeadCopyLeavesNoLock()
+    {
+        QProcess first;
+        QVERIFY(startFirstCopy(first));
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        const QString prompts = runOtherCopy("a", settingsFor("second", path("shared.db")));
         QVERIFY2(prompts.startsWith(QStringLiteral("input|设置超级用户密码|")), qPrintable(prompts));
-        QVERIFY(!prompts.contains(QStringLiteral("已运行")));
     }
 };
 

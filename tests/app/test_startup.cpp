@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "password_hash.h"
 #include "schema.h"
+#include "schema_upgrade.h"
 #include "scripted_prompts.h"
 #include "session.h"
 #include "startup.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include "test_main.h"
 
@@ -113,8 +115,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        // The single-instance lock of these runs is their own.
-        qputenv("TMPDIR", m_dir.path().toUtf8());
+        // The single-instance locks and the copies before upgrades of these runs are their own.
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
         qputenv("FREIGHT_SETTINGS", settingsPath().toUtf8());
     }
 
@@ -135,6 +138,7 @@ private slots:
             settings.setValue(SetupKey, QStringLiteral("首次 Pass1"));
         }
         QStringList status;
+        QString sessionName;
         bool permissionsOpen = false;
         whenShown<TFmXtdl>(&scope, [](TFmXtdl *login) {
             login->userNameBox()->setEditText("admin");
@@ -143,6 +147,8 @@ private slots:
         });
         whenShown<TFmMain>(&scope, [&](TFmMain *main) {
             status = main->statusTexts();
+            if (Database::shared()->kind() == SqlDialect::Kind::PostgreSQL)
+                sessionName = Database::shared()->scalar("select current_setting('application_name')").toString();
             permissionsOpen = session().OperatorPermissions && session().OperatorPermissions->isActive();
             main->close();
         });
@@ -161,6 +167,9 @@ private slots:
         QVERIFY(!file.readAll().contains("Pass1"));
 
         QVERIFY(permissionsOpen);
+        // A server's administrator tells the program's sessions apart.
+        if (test->db().kind() == SqlDialect::Kind::PostgreSQL)
+            QCOMPARE(sessionName, QStringLiteral("freight/%1/ADMIN").arg(QSysInfo::machineHostName()));
         QCOMPARE(status.size(), 6);
         QCOMPARE(status.mid(0, 3), (QStringList{QStringLiteral("登录人"), "ADMIN", QStringLiteral("登录时间")}));
         // Digits in a fixed order, whatever the machine's language.
@@ -194,6 +203,47 @@ private slots:
         // An existing database keeps its super user; the set-up key goes all the same.
         QVERIFY(adminPasswordIs(test->db(), QStringLiteral("Old1")));
         QVERIFY(!QSettings(settingsPath(), QSettings::IniFormat).contains(SetupKey));
+    }
+
+    // A newer database stops the program before the login and stays as it was; an older one
+    // is upgraded after a copy, and the user is told where the copy lies.
+    void olderDatabasesAreUpgradedNewerOnesRefused()
+    {
+        QObject scope;
+        auto test = newDatabase();
+        Database &db = test->db();
+        Schema::create(db, {QStringLiteral("Pw1")});
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            writeConnection(settings, test->settings());
+        }
+        const auto setVersion = [&db](int version) {
+            db.execute("update Sys_SchemaVersion set Version = :v", {{"v", version}});
+        };
+        setVersion(SchemaUpgrade::CurrentVersion + 1);
+        bool loginSeen = false;
+        whenShown<TFmXtdl>(&scope, [&](TFmXtdl *login) {
+            loginSeen = true;
+            login->reject();
+        });
+
+        QCOMPARE(runFreight(), 1);
+        QVERIFY(!loginSeen);
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("数据库版本比本程序新，请升级程序。")});
+        QCOMPARE(SchemaUpgrade::version(db), SchemaUpgrade::CurrentVersion + 1);
+
+        setVersion(SchemaUpgrade::CurrentVersion - 1);
+        m_prompts->clear();
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        QVERIFY(prepareDatabase(db, settings));
+        QCOMPARE(SchemaUpgrade::version(db), SchemaUpgrade::CurrentVersion);
+        QCOMPARE(m_prompts->shown.size(), 1);
+        const QStringList told = m_prompts->lastText().split(u'\n');
+        QCOMPARE(told.value(0), QStringLiteral("数据库已从第 %1 版升级到第 %2 版。")
+                                    .arg(SchemaUpgrade::CurrentVersion - 1)
+                                    .arg(SchemaUpgrade::CurrentVersion));
+        QVERIFY2(told.value(1).startsWith(QStringLiteral("升级前的备份：")), qPrintable(told.value(1)));
+        QVERIFY(QFile::exists(told.value(1).section(QStringLiteral("："), 1)));
     }
 
     void anUnwritableSettingsFileIsReported()

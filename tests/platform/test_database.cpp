@@ -177,6 +177,53 @@ private slots:
         QCOMPARE(db->scalar("select n from L where id = 1").toInt(), 101);
     }
 
+    // The server's administrator sees which program, workstation and operator a session is:
+    // the name is bound, never joined into SQL, cut between characters to the server's 63
+    // bytes, and kept when the connection is made again.
+    void sessionsCarryTheirApplicationName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("workstation") << "freight/ws1" << "freight/ws1";
+        QTest::newRow("quotes") << "freight/ws1/O'Brien'); drop table L; --" << "freight/ws1/O'Brien'); drop table L; --";
+        QTest::newRow("long") << "freight/ws1/" + QString(70, u'x') << "freight/ws1/" + QString(51, u'x');
+        // 13 bytes, then 16 characters of 3 bytes: a 17th would end past the 63rd byte.
+        QTest::newRow("Chinese") << "freight/ws12/" + QString(30, QChar(0x5f20)) << "freight/ws12/" + QString(16, QChar(0x5f20));
+    }
+    void sessionsCarryTheirApplicationName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sent);
+        if (db->kind() != SqlDialect::Kind::PostgreSQL)
+            QSKIP("a PostgreSQL setting");
+        // The server shows only ASCII: each other byte as "?", from version 16 as "\xNN".
+        const bool escapes = db->scalar("select current_setting('server_version_num')").toInt() >= 160000;
+        QString shown;
+        for (char byte : sent.toUtf8())
+            shown += uchar(byte) < 0x80 ? QString(QChar::fromLatin1(byte))
+                                        : escapes ? QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QChar(u'0')) : QStringLiteral("?");
+
+        ConnectionSettings settings = m_test.settings();
+        settings.applicationName = QStringLiteral("freight/before");
+        Database session;
+        session.open(settings);
+        const QString backend = session.scalar("select pg_backend_pid()").toString();
+        const auto listed = [&] {
+            return db->scalar("select application_name from pg_stat_activity where pid = cast(:p as integer)", {{"p", backend}})
+                .toString();
+        };
+        QCOMPARE(listed(), QStringLiteral("freight/before"));
+        session.setApplicationName(name);
+        QCOMPARE(session.scalar("select current_setting('application_name')").toString(), shown);
+        QCOMPARE(listed(), shown);
+
+        db->scalar("select pg_terminate_backend(cast(:p as integer))", {{"p", backend}});
+        QTRY_COMPARE(db->scalar("select count(*) from pg_stat_activity where pid = cast(:p as integer)", {{"p", backend}}).toInt(), 0);
+        // The statement that finds the connection gone fails; the next one makes it again.
+        QVERIFY_THROWS_EXCEPTION(DbError, session.scalar("select 1"));
+        QCOMPARE(session.scalar("select current_setting('application_name')").toString(), shown);
+    }
+
     void waitingForALockShowsTheWaitCursor()
     {
         if (m_test.settings().kind != SqlDialect::Kind::SQLite)

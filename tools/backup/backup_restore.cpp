@@ -2,6 +2,7 @@
 
 #include "backup_contents.h"
 #include "password_hash.h"
+#include "postgres_tool.h"
 #include "schema.h"
 #include "work_folder.h"
 
@@ -96,42 +97,6 @@ DbError databaseInUse()
 QString kindName(SqlDialect::Kind kind)
 {
     return kind == SqlDialect::Kind::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
-}
-
-// A value of a libpq connection string, quoted.
-QString conninfoValue(QString value)
-{
-    value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
-    return u'\'' + value + u'\'';
-}
-
-// How the PostgreSQL tools reach the server: as the program does, with the same host, user
-// and connection options (sslmode and the rest) in a connection string; the password goes
-// apart, into the child's environment, never onto its command line.
-struct ToolConnection
-{
-    QString conninfo;
-    QString password;
-};
-
-ToolConnection toolConnection(const ConnectionSettings &s)
-{
-    ToolConnection out{QStringLiteral("port=%1").arg(s.port), s.password};
-    const auto add = [&out](const char *key, const QString &value) {
-        if (!value.isEmpty())
-            out.conninfo += u' ' + QLatin1String(key) + u'=' + conninfoValue(value);
-    };
-    add("host", s.host);
-    add("dbname", s.database);
-    add("user", s.user);
-    // Written as the Qt driver takes them: "key=value" separated by ";" or blanks.
-    for (const QString &option : QString(s.options).replace(u';', u' ').split(u' ', Qt::SkipEmptyParts)) {
-        if (option.startsWith(QStringLiteral("password="), Qt::CaseInsensitive))
-            out.password = option.section(u'=', 1);
-        else
-            out.conninfo += u' ' + option;
-    }
-    return out;
 }
 
 class SqliteFile
@@ -462,7 +427,7 @@ QString toolMessage(const QString &tool, const QByteArray &errors)
 // own is ended here. The tool dies with this process, so nothing goes on after a kill.
 void DatabaseBackup::runPostgresTool(const QString &tool, QStringList arguments, Database *server, QByteArray *output) const
 {
-    const ToolConnection connection = toolConnection(m_settings);
+    const PostgresToolConnection connection = postgresToolConnection(m_settings);
     const QString applicationName = QStringLiteral("freight-backup-%1").arg(QCoreApplication::applicationPid());
     if (server)
         arguments.prepend(QStringLiteral("--dbname=%1 application_name=%2").arg(connection.conninfo, applicationName));
