@@ -173,6 +173,25 @@ void recomputeGrossProfit(Database &db, QStringList &notes)
         notes << QStringLiteral("已按运费和运输成本重新计算 %1 张发货单的毛利润。").arg(corrected);
 }
 
+// Version 3: a new database has the delivery methods a first waybill needs, and the
+// command once captioned 提货方式 is 送货方式 in the rights window too. Older databases get
+// what they lack; a method the office entered already is kept as it is.
+void addFirstDayRows(Database &db, QStringList &notes)
+{
+    QStringList added;
+    for (const QString &name : {QStringLiteral("送货上门"), QStringLiteral("自提")}) {
+        if (db.scalar(QStringLiteral("select count(*) from Work_DrawType where DrawType = :n"), {{QStringLiteral("n"), name}})
+                .toInt() > 0)
+            continue;
+        db.execute(QStringLiteral("insert into Work_DrawType (DrawType) values (:n)"), {{QStringLiteral("n"), name}});
+        added << name;
+    }
+    db.execute(QStringLiteral("update Sys_Purview set DisplayLabel = :label where InnerName = 'Ywcl_thfs' and DisplayLabel = :old"),
+               {{QStringLiteral("label"), QStringLiteral("送货方式")}, {QStringLiteral("old"), QStringLiteral("提货方式")}});
+    if (!added.isEmpty())
+        notes << QStringLiteral("已增加送货方式：%1。").arg(added.join(QStringLiteral("、")));
+}
+
 } // namespace
 
 namespace SchemaUpgrade {
@@ -182,6 +201,7 @@ QList<Step> steps()
     return {
         {1, QStringLiteral("版本记录，登录失败记录，操作员名称不分大小写，部门名称必填且不重复，统计用的索引"), addPiecesBeforeVersions},
         {2, QStringLiteral("发货单的毛利润按统一规则重算"), recomputeGrossProfit},
+        {3, QStringLiteral("送货方式的标准项目"), addFirstDayRows},
     };
 }
 

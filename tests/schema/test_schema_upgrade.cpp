@@ -21,6 +21,7 @@ namespace {
 const QMap<int, QString> RecordedFingerprints = {
     {1, QStringLiteral("c56023bd15e4d49d")},
     {2, QStringLiteral("c56023bd15e4d49d")},
+    {3, QStringLiteral("c56023bd15e4d49d")},
 };
 
 QString descriptionsFingerprint()
@@ -321,6 +322,24 @@ private slots:
         QVERIFY(again.backup.isEmpty());
     }
 
+    // Older databases get the delivery methods a first waybill needs, never twice, and the
+    // rights window's caption of the command that edits them.
+    void firstDayRowsReachOlderDatabases()
+    {
+        auto test = versionZero(false);
+        Database &db = test->db();
+        db.execute("delete from Work_DrawType where DrawType = '自提'");
+        db.execute("update Sys_Purview set DisplayLabel = '提货方式' where InnerName = 'Ywcl_thfs'");
+        const SchemaUpgrade::Result result = SchemaUpgrade::bringUpToDate(db, hooks());
+        QVERIFY(result.notes.contains(QStringLiteral("已增加送货方式：自提。")));
+        QStringList methods;
+        for (const SqlRecord &r : db.rows("select DrawType from Work_DrawType order by DrawTypeID"))
+            methods << r.value(0).toString();
+        QCOMPARE(methods, (QStringList{QStringLiteral("送货上门"), QStringLiteral("自提")}));
+        QCOMPARE(db.scalar("select DisplayLabel from Sys_Purview where InnerName = 'Ywcl_thfs'").toString(),
+                 QStringLiteral("送货方式"));
+    }
+
     void aFailedStepLeavesTheVersionBefore()
     {
         auto test = versionZero(false);
@@ -329,8 +348,10 @@ private slots:
         // The catalogue of each version the failures leave, as first seen.
         QMap<int, QStringList> catalogues{{0, catalogue(db)}};
         QSet<int> leftAt;
-        for (int failing = 1;; ++failing) {
-            QVERIFY2(failing < 200, "the upgrade never went through");
+        // The count starts again at each version reached, so that every write of every step fails once.
+        int reached = 0;
+        for (int failing = 1, runs = 0;; ++failing, ++runs) {
+            QVERIFY2(runs < 1000, "the upgrade never went through");
             db.failAtWrite(failing);
             try {
                 SchemaUpgrade::bringUpToDate(db, hooks());
@@ -344,6 +365,10 @@ private slots:
             QVERIFY(!db.inTransaction());
             const int version = SchemaUpgrade::version(db);
             leftAt << version;
+            if (version != reached) {
+                reached = version;
+                failing = 0;
+            }
             if (!catalogues.contains(version))
                 catalogues.insert(version, catalogue(db));
             QCOMPARE(catalogue(db), catalogues.value(version));

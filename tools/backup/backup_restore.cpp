@@ -399,7 +399,7 @@ void DatabaseBackup::restorePostgres(Database &db, const QString &file, const QS
 namespace {
 // The tools' messages in a locale every machine has (Debian's wrapper around them otherwise
 // complains about a missing one first), and from the tool's first line of its own on.
-QProcessEnvironment toolEnvironment(const ToolConnection &connection, Database *server)
+QProcessEnvironment toolEnvironment(const PostgresToolConnection &connection, Database *server)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
