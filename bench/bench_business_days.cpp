@@ -21,14 +21,15 @@ struct Figures
     int commands = 0, refused = 0, lostRaces = 0, retries = 0, failures = 0;
 };
 
-void run(const char *kind, int workstations, int steps)
+// False when a command failed, the books do not balance or the database could not be made.
+bool run(const char *kind, int workstations, int steps)
 {
     qputenv("TEST_DB", kind);
     TestDatabase test;
     QString error;
     if (!test.openProgramDatabase(&error, QStringLiteral("pw"))) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
-        return;
+        return false;
     }
     BusinessDay::prepareParties(test.db());
     QList<QProcess *> processes;
@@ -70,6 +71,7 @@ void run(const char *kind, int workstations, int steps)
                 total.failures, discrepancies == 0 ? "相符" : qPrintable(QStringLiteral("%1处不符").arg(discrepancies)));
     for (const QString &fault : faults)
         std::printf("    %s\n", qPrintable(fault));
+    return total.failures == 0 && discrepancies == 0;
 }
 
 } // namespace
@@ -91,8 +93,8 @@ int main(int argc, char **argv)
     ScriptedPrompts::install();
     std::printf("| database | workstations | steps each | commands | time | commands/s | refused | lost races | "
                 "retries | failures | books |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
-    run("sqlite", 2, steps);
+    bool sound = run("sqlite", 2, steps);
     if (!qEnvironmentVariableIsEmpty("TEST_PG_HOST"))
-        run("postgresql", workstations, steps);
-    return 0;
+        sound = run("postgresql", workstations, steps) && sound;
+    return sound ? 0 : 1;
 }

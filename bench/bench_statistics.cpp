@@ -6,15 +6,23 @@
 // serves it. Further queries join by adding a line to queryWindowFunctions() or to
 // StatisticsBench::settlementFunctions().
 #include "../queries/statistics_queries.h"
+#include "../queries/statistics_windows.h"
 #include "bench_table.h"
+#include "data_grid.h"
 #include "dataset.h"
 #include "native_readers.h"
 #include "row_codec.h"
 #include "schema.h"
+#include "scripted_prompts.h"
+#include "session.h"
 #include "statistics_bench.h"
 #include "waybill_generator.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QDir>
 #include <QRegularExpression>
 #include <cstdio>
@@ -128,11 +136,94 @@ void prepare(const QString &file, qint64 waybills)
                 static_cast<long long>(volumes.ledgerRows), static_cast<long long>(volumes.accountEntries), took);
 }
 
+// ---- the windows end to end ----------------------------------------------------------------
+
+// A statistics window with its conditions set, and the statements one press runs.
+struct WindowCase
+{
+    QString name;
+    QString range;
+    std::function<TStatisticsWindow *()> open;
+    QList<StatisticsQuery> statements;
+};
+
+QList<WindowCase> windowCases(const SqlDialect &d)
+{
+    using namespace StatisticsQueries;
+    QList<WindowCase> cases;
+    const auto ranged = [](auto *w, const QDate &from, const QDate &to) {
+        w->fromEdit()->setDate(from);
+        w->toEdit()->setDate(to);
+        return w;
+    };
+    struct Range
+    {
+        QString name;
+        QDate from, to;
+    };
+    for (const Range &r : {Range{QStringLiteral("ten years"), First, Last}, Range{QStringLiteral("one month"), MonthFirst, MonthLast}}) {
+        const QString &range = r.name;
+        const QDate from = r.from, to = r.to;
+        // The day list opens on its first day, whose waybills or shipments are read too.
+        cases.append({QStringLiteral("运费统计"), range, [=] { return ranged(new Tfmyftj, from, to); },
+                      {freightByDay(d, from, to), freightOfDay(d, from)}});
+        cases.append({QStringLiteral("毛利润统计"), range, [=] { return ranged(new Tfmmlrtj, from, to); },
+                      {profitByDay(d, from, to), profitOfDay(d, from)}});
+        cases.append({QStringLiteral("专线统计"), range, [=] { return ranged(new TFm_linequery, from, to); },
+                      {lineWaybills(d, from, to, {})}});
+    }
+    cases.append({QStringLiteral("运单按月对比分析"), QStringLiteral("one year"), [] {
+                      auto *w = new Tfmydaydbfx;
+                      w->yearEdit()->setValue(MonthFirst.year());
+                      return w;
+                  },
+                  {monthly(d, MonthFirst.year(), false)}});
+    return cases;
+}
+
+// From the press of the window's button to its grid, totals and chart drawn.
+double press(TStatisticsWindow *w)
+{
+    return seconds([&] {
+        w->runButton()->click();
+        QCoreApplication::processEvents();
+        w->grab();
+    });
+}
+
+bool measureWindows(Database &db, const QString &file)
+{
+    std::printf("\nThe windows end to end: the press of 统计/查询 to the grid, totals and chart drawn, best of two, "
+                "against the shell running the same statements (best of three each)\n\n"
+                "| window | range | rows | press | shell | press / shell (≤ 1.5) |\n|---|---|---|---|---|---|\n");
+    bool met = true;
+    for (const WindowCase &c : windowCases(db.dialect())) {
+        std::unique_ptr<TStatisticsWindow> w(c.open());
+        w->resize(1280, 800);
+        w->show();
+        w->grab();
+        const double took = qMin(press(w.get()), press(w.get()));
+        double shell = 0;
+        for (const StatisticsQuery &q : c.statements) {
+            const QString bare = withValuesWritten(q);
+            shell += best(3, [&] { return NativeReaders::sqliteShell(file, bare); });
+        }
+        const double ratio = took / qMax(shell, 1e-6);
+        met = met && ratio <= 1.5;
+        std::printf("| %s | %s | %d | %.3f s | %.3f s | %.2f %s |\n", qPrintable(c.name), qPrintable(c.range),
+                    w->mainGrid()->rowCount(), took, shell, ratio, ratio <= 1.5 ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const Run run = parseRun(app, QStringLiteral("1000000"), QStringLiteral("the statistics queries"));
     const QString file = QDir::tempPath() + QStringLiteral("/freight-bench-statistics-%1.db").arg(run.rows);
     prepare(file, run.rows);
@@ -171,6 +262,12 @@ int main(int argc, char **argv)
                                                                     : share <= 0.05 ? QStringLiteral("met")
                                                                                     : QStringLiteral("MISSED")));
     }
+    Database::setShared(&db);
+    session().CurrentActionAllowed = true;
+    ScriptedPrompts *prompts = ScriptedPrompts::install();
+    met = measureWindows(db, file) && met;
+    if (!prompts->shown.isEmpty())
+        qFatal("a window said: %s", qPrintable(prompts->texts().join(u'|')));
     std::printf("\n%s\n", met ? "all targets met" : "some targets missed");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "waybill_generator.h"
 
+#include "schema.h"
+
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
@@ -20,32 +22,39 @@ const QStringList kBalance = {"已付", "未付", "货到付款"};
 const QStringList kOffices = {"北京办事处", "上海办事处", "武汉办事处", "成都办事处", "长沙办事处"};
 const QStringList kNotes = {"", "轻拿轻放", "易碎品，请勿倒置", "代结货款", "加急", "需送货上门"};
 
+// The shape's columns that the generator has values for; the others take their defaults.
+QString insertOf(const TableDef &shape, const SqlParams &generated)
+{
+    QStringList columns, values;
+    for (const ColumnDef &c : shape.columns) {
+        if (c.type == ColumnType::Identity || !generated.contains(c.name))
+            continue;
+        columns << c.name;
+        values << u':' + c.name;
+    }
+    return QStringLiteral("insert into %1 (%2) values (%3)").arg(shape.name, columns.join(u','), values.join(u','));
+}
+
 QString pick(QRandomGenerator &r, const QStringList &list) { return list[int(r.bounded(quint32(list.size())))]; }
 double money(QRandomGenerator &r, int max) { return double(r.bounded(max * 100)) / 100.0; }
 } // namespace
 
 TableDef tableShape(const QString &name)
 {
-    return {name,
-            {{"SubmitBillID", T::Identity}, {"BillCode", T::Text, 64, true}, {"SubmitDate", T::DateTime},
-             {"CustomerID", T::Integer}, {"CustomerTel", T::Text, 64}, {"DrawNameID", T::Integer},
-             {"DrawNameTel", T::Text, 64}, {"DrawAddress", T::Text, 128}, {"DrawType", T::Integer},
-             {"ChargeType", T::Integer}, {"GoodsName", T::Text, 64}, {"Amount", T::Integer}, {"Weight", T::Float},
-             {"WeightPrice", T::Float}, {"Volume", T::Float}, {"VolumePrice", T::Float}, {"ShipCharge", T::Float},
-             {"InsureTotal", T::Float}, {"InsureCharge", T::Float}, {"TotalCharge", T::Float},
-             {"OperatorMan", T::Text, 64}, {"ReciveMan", T::Text, 64}, {"CustomerMan", T::Text, 64},
-             {"GoodsValue", T::Float}, {"ShipNotice", T::LongText}, {"ContactDesc", T::LongText},
-             {"DeliveryOK", T::Integer}, {"ConsignBillID", T::Integer}, {"ReciveOK", T::Integer},
-             {"ReciveDATE", T::DateTime}, {"GoodsValueHave", T::Float}, {"SettleValue", T::Float},
-             {"SettleOK", T::Integer}, {"SettleDate", T::DateTime}, {"ReturnBillCode", T::Text, 64},
-             {"BalanceType", T::Text, 64}, {"OwnID", T::Integer}, {"AffirmOK", T::Integer}, {"Remark", T::Text, 256},
-             {"DeliverCharge", T::Float}, {"SimpleCustomer", T::Text, 64}, {"SimpleDrawMan", T::Text, 64},
-             {"GoodsValueOwnID", T::Integer}, {"GoodsValueAffirmOK", T::Integer}, {"GoodsValuedate", T::DateTime},
-             {"SubmitAffirmOK", T::Integer}, {"GoodsValueCompanyOK", T::Integer},
-             {"GoodsValueCompanydate", T::DateTime}, {"PaymentOwnID", T::Integer}, {"SimpleAddress", T::Text, 128},
-             {"BackCodeorg", T::Text, 64}, {"office", T::Text, 64}, {"Need_R_Code", T::Bit}},
-            {},
-            {{"UQ_" + name + "_BillCode", {"BillCode"}, true}}};
+    // Columns, types and sizes of the waybill table as the schema describes it, so that the
+    // generated table follows every change of it; labels, lookups and formats stay behind
+    // (the tables they name are not there).
+    for (const TableDef &waybills : waybillTables()) {
+        if (waybills.name != u"Work_SubmitBill")
+            continue;
+        TableDef shape{name, {}, waybills.primaryKey, {{"UQ_" + name + "_BillCode", {"BillCode"}, true}}};
+        for (const ColumnDef &c : waybills.columns) {
+            ColumnDef bare{c.name, c.type, c.size, c.notNull, c.defaultValue};
+            shape.columns << bare;
+        }
+        return shape;
+    }
+    qFatal("the schema has no waybill table");
 }
 
 double fill(Database &db, const QString &table, qint64 rows, quint32 seed)
@@ -56,12 +65,7 @@ double fill(Database &db, const QString &table, qint64 rows, quint32 seed)
     const TableDef shape = tableShape(table);
     for (const QString &sql : shape.createStatements(db.dialect()))
         db.execute(sql);
-    QStringList columns, values;
-    for (const ColumnDef &c : shape.columns.mid(1)) {
-        columns << c.name;
-        values << u':' + c.name;
-    }
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), values.join(u','));
+    QString insert;
     QRandomGenerator r(seed);
     const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
     const QString notice = QStringLiteral("货物运输须知：托运人应如实申报货物名称、数量和价值，易燃易爆危险品不予承运。");
@@ -73,6 +77,8 @@ double fill(Database &db, const QString &table, qint64 rows, quint32 seed)
         const QDateTime submitted = start.addSecs(qint64(r.bounded(3600 * 24 * 700)));
         const QString customer = pick(r, kConsignors), consignee = pick(r, kConsignees);
         const QString city = pick(r, kCities);
+        // A goods payment has its owner, as the waybill's rules want it.
+        const QVariant goodsValue = r.bounded(4) == 0 ? QVariant(money(r, 20000)) : QVariant();
         SqlParams p{{"BillCode", QStringLiteral("TY%1").arg(i, 8, 10, QChar(u'0'))},
                     {"SubmitDate", submitted},
                     {"CustomerID", int(r.bounded(5000))},
@@ -95,7 +101,7 @@ double fill(Database &db, const QString &table, qint64 rows, quint32 seed)
                     {"OperatorMan", pick(r, kConsignees)},
                     {"ReciveMan", consignee},
                     {"CustomerMan", customer.left(4)},
-                    {"GoodsValue", r.bounded(4) == 0 ? QVariant(money(r, 20000)) : QVariant()},
+                    {"GoodsValue", goodsValue},
                     {"ShipNotice", notice},
                     {"ContactDesc", contact},
                     {"DeliveryOK", int(r.bounded(2))},
@@ -114,7 +120,7 @@ double fill(Database &db, const QString &table, qint64 rows, quint32 seed)
                     {"DeliverCharge", 20.0},
                     {"SimpleCustomer", customer.mid(3, 4)},
                     {"SimpleDrawMan", consignee},
-                    {"GoodsValueOwnID", int(r.bounded(1, 6))},
+                    {"GoodsValueOwnID", goodsValue.isNull() ? QVariant() : QVariant(int(r.bounded(1, 6)))},
                     {"GoodsValueAffirmOK", 0},
                     {"GoodsValuedate", QVariant()},
                     {"SubmitAffirmOK", 0},
@@ -125,6 +131,8 @@ double fill(Database &db, const QString &table, qint64 rows, quint32 seed)
                     {"BackCodeorg", pick(r, kOffices)},
                     {"office", pick(r, kOffices)},
                     {"Need_R_Code", 1}};
+        if (insert.isEmpty())
+            insert = insertOf(shape, p);
         db.execute(insert, p);
     }
     tx.commit();

@@ -3,7 +3,7 @@
 #include "database.h"
 #include "table_definition.h"
 
-// A table shaped like the waybill table (same 55 columns and types), filled with
+// A table shaped like the waybill table (its columns and types, taken from the schema), filled with
 // realistic Chinese texts, dates and money, for measuring large data sets.
 namespace WaybillGenerator {
 TableDef tableShape(const QString &name);

@@ -119,8 +119,12 @@ void Database::open(const ConnectionSettings &s)
         if (!s.readOnly)
             execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // Another connection reads beside the writer only in WAL mode (and sees the same
+        // database only in a file).
+        m_mayReadApart = scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
     } else {
         m_backend = makePostgresBackend(nativeHandle<pg_conn>(db, "conn*"));
+        m_mayReadApart = true;
         setInterrupter(m_backend->interrupter());
         m_lockWaitMs = s.lockWaitMs;
         setUpServerSession();
@@ -194,6 +198,7 @@ void Database::close()
     if (m_connectionName.isEmpty())
         return;
     drainPendingReaders();
+    m_listReaders.clear();
     if (m_transaction.open) {
         rollback();
         // Data sets that took part have read their rows again.
@@ -245,7 +250,7 @@ void Database::prepareWrite()
 {
     requireOpen(m_backend);
     if (m_backend->writesDrainReaders())
-        drainPendingReaders();
+        drainPendingReaders(false);
     m_backend->beforeWrite();
 }
 
@@ -259,9 +264,67 @@ qint64 Database::insertReturningId(const QString &sql, const SqlParams &params, 
     return guarded(true, [&] { return m_backend->insertReturningId(sql, params, identityColumn); });
 }
 
+namespace {
+// A list's rows on a connection of the lists' own, which learns when the list is done with them.
+class ApartCursor final : public ResultCursor
+{
+public:
+    ApartCursor(std::unique_ptr<ResultCursor> rows, std::function<void()> done) : m_rows(std::move(rows)), m_done(std::move(done)) {}
+    ~ApartCursor() override
+    {
+        m_rows.reset();
+        m_done();
+    }
+    const QVector<ColumnInfo> &columns() const override { return m_rows->columns(); }
+    bool fetch(qsizetype maxRows, RowStore &out) override { return m_rows->fetch(maxRows, out); }
+
+private:
+    std::unique_ptr<ResultCursor> m_rows;
+    std::function<void()> m_done;
+};
+} // namespace
+
 std::unique_ptr<ResultCursor> Database::openCursor(const QString &sql, const SqlParams &params)
 {
+    if (Database *reader = listReader()) {
+        // An idle SQLite connection still holds a shared lock on the file, which would keep
+        // this connection from ever locking it alone: it goes once its lists are read.
+        // PostgreSQL's stays for the next list.
+        const auto read = [this, reader] {
+            if (kind() != SqlDialect::Kind::SQLite || reader->m_backend->readingPending())
+                return;
+            std::erase_if(m_listReaders, [reader](const std::unique_ptr<Database> &r) { return r.get() == reader; });
+        };
+        std::unique_ptr<ResultCursor> cursor = std::make_unique<ApartCursor>(reader->openCursor(sql, params), read);
+        cursor->m_readApart = true;
+        return cursor;
+    }
     return guarded(false, [&] { return m_backend->openCursor(sql, params); });
+}
+
+// Null inside a transaction (the list must see its writes), on a SQLite database not in
+// WAL mode (a reader would hold the writer back) and when no further connection can be
+// made (the server's limit): the list is then read on this connection.
+Database *Database::listReader()
+{
+    requireOpen(m_backend);
+    if (m_isListReader || m_transaction.open || !m_mayReadApart)
+        return nullptr;
+    for (const auto &reader : m_listReaders)
+        if (reader->isOpen() && !reader->m_backend->readingPending())
+            return reader.get();
+    auto reader = std::make_unique<Database>();
+    reader->m_isListReader = true;
+    ConnectionSettings s = m_settings;
+    s.readOnly = true;
+    try {
+        reader->open(s);
+    } catch (const DbError &e) {
+        qCWarning(lcDatabase) << "lists are read on the program's connection: no connection of their own:" << e.message();
+        return nullptr;
+    }
+    m_listReaders.push_back(std::move(reader));
+    return m_listReaders.back().get();
 }
 
 std::unique_ptr<ResultCursor> Database::query(const QString &sql, const SqlParams &params)
@@ -463,18 +526,22 @@ QString Database::spelled(const QString &name) const
     return m_spellings.value(name, name);
 }
 
-void Database::registerPendingReader(const void *owner, Drainer drain)
+void Database::registerPendingReader(const void *owner, const ResultCursor &cursor, Drainer drain)
 {
-    m_pendingReaders.insert(owner, std::move(drain));
+    m_pendingReaders.insert(owner, {std::move(drain), cursor.readApart()});
 }
 
 void Database::unregisterPendingReader(const void *owner) { m_pendingReaders.remove(owner); }
 
-void Database::drainPendingReaders()
+void Database::drainPendingReaders(bool apartToo)
 {
-    while (!m_pendingReaders.isEmpty()) {
+    for (;;) {
         auto it = m_pendingReaders.begin();
-        Drainer drain = std::move(it.value());
+        while (it != m_pendingReaders.end() && it->apart && !apartToo)
+            ++it;
+        if (it == m_pendingReaders.end())
+            return;
+        Drainer drain = std::move(it->drain);
         m_pendingReaders.erase(it);
         drain();
     }

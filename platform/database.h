@@ -57,6 +57,12 @@ public:
     virtual const QVector<ColumnInfo> &columns() const = 0;
     // Appends up to maxRows rows; returns false once no rows are left.
     virtual bool fetch(qsizetype maxRows, RowStore &out) = 0;
+    // Read through a list connection of its own: writes need not wait for it.
+    bool readApart() const { return m_readApart; }
+
+private:
+    friend class Database;
+    bool m_readApart = false;
 };
 
 // One row of Database::rows(); columns are found by name ignoring case.
@@ -123,7 +129,11 @@ public:
     // The rest of a result's rows, converted.
     QList<SqlRecord> rows(ResultCursor &cursor) const;
     // Rows read lazily, in batches as they are wanted; other statements, writes included,
-    // may run on the connection meanwhile.
+    // may run on the connection meanwhile. Outside a transaction the rows come through a
+    // read-only connection of the lists' own (SQLite in WAL mode: one per list being read,
+    // as a connection reads one snapshot at a time; PostgreSQL: one, each cursor its own
+    // snapshot), so that a write neither waits for the rest of a long list nor makes the
+    // server keep it; inside one, through this connection, which sees its own writes.
     std::unique_ptr<ResultCursor> openCursor(const QString &sql, const SqlParams &params = {});
     // Rows read at once, for small results such as sums and checks.
     std::unique_ptr<ResultCursor> query(const QString &sql, const SqlParams &params = {});
@@ -179,10 +189,10 @@ public:
     void addNameSpellings(const QStringList &names);
     QString spelled(const QString &name) const;
 
-    // Lazy readers that must finish before this connection writes where the database
-    // needs it (SQLite), and before it closes.
+    // Lazy readers that must finish before the connection closes and, when they read on
+    // this connection itself (not apart), before it writes where the database needs it (SQLite).
     using Drainer = std::function<void()>;
-    void registerPendingReader(const void *owner, Drainer drain);
+    void registerPendingReader(const void *owner, const ResultCursor &cursor, Drainer drain);
     void unregisterPendingReader(const void *owner);
 
     class Backend;
@@ -218,8 +228,10 @@ private:
     void applyApplicationName();
     void reconnectIfLost();
     void setInterrupter(std::function<void()> interrupt);
-    void drainPendingReaders();
+    // Every pending reader, or only those that read on this connection itself.
+    void drainPendingReaders(bool apartToo = true);
     void prepareWrite();
+    Database *listReader();
     TableInfo loadTableInfo(const QString &table);
 
     std::unique_ptr<SqlDialect> m_dialect;
@@ -235,7 +247,16 @@ private:
     QHash<QString, TableInfo> m_tableInfo;
     QHash<QString, QString> m_spellings;
     std::map<QString, TableDef> m_tableDefs; // by lower-case name; entries never move
-    QHash<const void *, Drainer> m_pendingReaders;
+    struct PendingReader
+    {
+        Drainer drain;
+        bool apart = false;
+    };
+    QHash<const void *, PendingReader> m_pendingReaders;
+    // The lists' read-only connections, made as they are needed; none on such a connection itself.
+    std::vector<std::unique_ptr<Database>> m_listReaders;
+    bool m_isListReader = false;
+    bool m_mayReadApart = false;
 };
 
 // What a clerk is told of a failed statement, in Chinese: a duplicate names the rule of the

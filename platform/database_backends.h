@@ -24,6 +24,9 @@ public:
     // Whether a write must wait until the lazy readers are read to their end: SQLite
     // commits an implicit transaction only when the last pending statement is done.
     virtual bool writesDrainReaders() const { return false; }
+    // Whether a statement of this connection is still being read: a SQLite connection reads
+    // one snapshot until its last statement is done, so a new list then needs another.
+    virtual bool readingPending() const { return false; }
     // Called before a statement that writes.
     virtual void beforeWrite() {}
     // Makes the connection again when the server or the network dropped it: true when it

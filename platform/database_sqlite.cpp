@@ -376,6 +376,14 @@ public:
 
     bool writesDrainReaders() const override { return true; }
 
+    bool readingPending() const override
+    {
+        for (sqlite3_stmt *s = sqlite3_next_stmt(m_db, nullptr); s; s = sqlite3_next_stmt(m_db, s))
+            if (sqlite3_stmt_busy(s))
+                return true;
+        return false;
+    }
+
     std::function<void()> interrupter() override
     {
         return [this] {

@@ -150,7 +150,7 @@ void DataSet::loadRows()
     bindColumns(cursor->columns());
     if (more) {
         m_cursor = std::move(cursor);
-        m_db->registerPendingReader(this, [this] { fetchAll(); });
+        m_db->registerPendingReader(this, *m_cursor, [this] { fetchAll(); });
     }
     m_deleted.resize(size_t(m_rows.size()), false);
 }
@@ -168,6 +168,7 @@ void DataSet::takeRows(std::unique_ptr<ResultCursor> given)
 void DataSet::clearRows()
 {
     m_rows.clear();
+    m_appendedWhileReading.clear();
     m_deleted.clear();
     m_view.clear();
     m_lookupCache.clear();
@@ -198,6 +199,7 @@ void DataSet::close()
         return;
     releaseCursor();
     m_rows.clear();
+    m_appendedWhileReading.clear();
     m_deleted.clear();
     m_view.clear();
     m_buffer.clear();

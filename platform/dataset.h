@@ -285,6 +285,9 @@ private:
     // The rows came read whole from elsewhere (reopenThrough), not from the statement's cursor.
     bool m_rowsGiven = false;
     std::vector<bool> m_deleted;
+    // Store rows appended while the statement was still being read: they stay after the
+    // rows read later.
+    QSet<qsizetype> m_appendedWhileReading;
     std::vector<qsizetype> m_view;
     std::unique_ptr<ResultCursor> m_cursor;
     qsizetype m_pos = -1;

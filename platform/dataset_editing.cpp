@@ -49,7 +49,9 @@ void DataSet::append()
 {
     if (!mayInsert())
         return;
-    fetchAll();
+    // Last without reading the rest of a long list: rows read later go before it.
+    if (m_cursor)
+        m_appendedWhileReading.insert(qsizetype(m_rows.size()));
     beginNewRow(rowCount());
 }
 

@@ -34,17 +34,24 @@ void DataSet::fetchMore(qsizetype count)
     m_deleted.resize(size_t(m_rows.size()), false);
     if (!more)
         releaseCursor();
-    const qsizetype firstPos = qsizetype(m_view.size());
     // While a filter or sort is on, every row was fetched before; new rows only come
-    // in plain store order.
+    // in plain store order, before the rows appended meanwhile.
+    qsizetype at = qsizetype(m_view.size());
+    while (at > 0 && m_appendedWhileReading.contains(m_view[size_t(at - 1)]))
+        --at;
+    std::vector<qsizetype> fetched;
     for (qsizetype r = firstStore; r < qsizetype(m_rows.size()); ++r)
         if (!m_deleted[size_t(r)])
-            m_view.push_back(r);
-    if (qsizetype(m_view.size()) > firstPos) {
-        if (m_eof && m_pos == firstPos - 1 && m_pos >= 0)
-            m_eof = false;
-        notify([&] { emit rowsFetched(firstPos, qsizetype(m_view.size()) - 1); });
-    }
+            fetched.push_back(r);
+    if (fetched.empty())
+        return;
+    m_view.insert(m_view.begin() + at, fetched.begin(), fetched.end());
+    const qsizetype n = qsizetype(fetched.size());
+    if (m_pos >= at)
+        m_pos += n;
+    else if (m_eof && m_pos == at - 1 && m_pos >= 0)
+        m_eof = false;
+    notify([&] { emit rowsFetched(at, at + n - 1); });
 }
 
 void DataSet::fetchAll()
@@ -76,13 +83,15 @@ void DataSet::rebuildView()
         fetchAll();
     m_view.clear();
     m_view.reserve(m_rows.size());
+    std::vector<qsizetype> appended;
     for (qsizetype r = 0; r < qsizetype(m_rows.size()); ++r) {
         if (m_deleted[size_t(r)])
             continue;
         if (filtering && !m_filter->matches([&](int fi) { return rowValue(r, *m_fields[size_t(fi)]); }))
             continue;
-        m_view.push_back(r);
+        (m_appendedWhileReading.contains(r) ? appended : m_view).push_back(r);
     }
+    m_view.insert(m_view.end(), appended.begin(), appended.end());
     if (sorting) {
         QList<QPair<int, bool>> keys;
         for (const SqlSortKey &key : parseSortKeys(m_sort))

@@ -241,12 +241,12 @@ void DataSetModel::onReset()
 // signal says (rows fetched while a row went away) is answered with a reset.
 void DataSetModel::onRowsFetched(qsizetype first, qsizetype last)
 {
-    if (first != m_rowCount || last + 1 != m_dataSet->rowCount()) {
+    if (first > m_rowCount || m_rowCount + (last - first + 1) != m_dataSet->rowCount()) {
         onReset();
         return;
     }
     beginInsertRows({}, int(first), int(last));
-    m_rowCount = int(last + 1);
+    m_rowCount += int(last - first + 1);
     endInsertRows();
 }
 

@@ -22,7 +22,9 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <array>
 #include <cmath>
+#include <vector>
 #include <utility>
 
 using namespace StatisticsSupport;
@@ -223,23 +225,38 @@ void Tfmyftj::run()
     QStringList amounts{QStringLiteral("YF"), QStringLiteral("WF"), NoOwner};
     for (const auto &owner : std::as_const(m_owners))
         amounts << owner.first;
+    // The days are added up first, each found through a hash, and then written as rows in
+    // the order the statement gives them (by day): the cost grows with the rows, not with
+    // the square of the days.
+    QHash<QString, qsizetype> amountOfOwner;
+    for (qsizetype i = 3; i < amounts.size(); ++i)
+        amountOfOwner.insert(amounts[i], i);
+    struct Day
+    {
+        QString date;
+        QVector<double> amounts;
+    };
+    std::vector<Day> days;
+    QHash<QString, size_t> dayIndex;
     for (const SqlRecord &r : Database::shared()->rows(*rows)) {
-        const QString day = r.value(QStringLiteral("date")).toString();
-        if (m_days->locate(QStringLiteral("date"), day)) {
-            m_days->edit();
-        } else {
-            m_days->append();
-            m_days->setValue(QStringLiteral("date"), day);
-            for (const QString &field : std::as_const(amounts))
-                m_days->setValue(field, 0.0);
+        const QString date = r.value(QStringLiteral("date")).toString();
+        auto found = dayIndex.constFind(date);
+        if (found == dayIndex.constEnd()) {
+            found = dayIndex.insert(date, days.size());
+            days.push_back({date, QVector<double>(amounts.size(), 0.0)});
         }
         const QString settlement = r.value(QStringLiteral("BalanceType")).toString();
-        const QString owner = r.value(QStringLiteral("OwnID")).toString();
-        const QString field = settlement == Paid     ? QStringLiteral("YF")
-                              : settlement == Unpaid ? QStringLiteral("WF")
-                              : m_days->findField(owner) && owner != QLatin1String("date") ? owner
-                                                                                            : NoOwner;
-        m_days->setValue(field, Money::round(m_days->value(field).toDouble() + r.value(QStringLiteral("TotalCharge")).toDouble()));
+        const qsizetype amount = settlement == Paid     ? 0
+                                 : settlement == Unpaid ? 1
+                                                        : amountOfOwner.value(r.value(QStringLiteral("OwnID")).toString(), 2);
+        double &sum = days[*found].amounts[amount];
+        sum = Money::round(sum + r.value(QStringLiteral("TotalCharge")).toDouble());
+    }
+    for (const Day &d : days) {
+        m_days->append();
+        m_days->setValue(QStringLiteral("date"), d.date);
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            m_days->setValue(amounts[i], d.amounts[i]);
         m_days->post();
     }
     const double noOwner = sumOf(m_days, NoOwner);
@@ -437,19 +454,33 @@ void Tfmydaydbfx::run()
     const auto restore = qScopeGuard([this] { m_consignors->enableControls(); });
     m_consignors->emptyTable();
     mainGrid()->setColumns(columns(byCount));
+    // Each consignor's months are added up first, the consignor found through a hash, and
+    // written as rows in the order of their first row in the statement's result.
+    struct Consignor
+    {
+        QVariant id;
+        QVariant name;
+        std::array<double, 12> months{};
+    };
+    std::vector<Consignor> consignors;
+    QHash<QString, size_t> consignorIndex;
     for (const SqlRecord &r : Database::shared()->rows(*rows)) {
         const QVariant id = r.value(QStringLiteral("CustomerID"));
-        if (m_consignors->locate(QStringLiteral("id"), id)) {
-            m_consignors->edit();
-        } else {
-            m_consignors->append();
-            m_consignors->setValue(QStringLiteral("id"), id);
-            m_consignors->setValue(QStringLiteral("DW"), r.value(QStringLiteral("Customer")));
-            for (int month = 1; month <= 12; ++month)
-                m_consignors->setValue(QString::number(month), 0.0);
+        auto found = consignorIndex.constFind(id.toString());
+        if (found == consignorIndex.constEnd()) {
+            found = consignorIndex.insert(id.toString(), consignors.size());
+            consignors.push_back({id, r.value(QStringLiteral("Customer")), {}});
         }
-        const QString month = QString::number(r.value(QStringLiteral("mon")).toInt());
-        m_consignors->setValue(month, m_consignors->value(month).toDouble() + r.value(QStringLiteral("zh")).toDouble());
+        const int month = r.value(QStringLiteral("mon")).toInt();
+        if (month >= 1 && month <= 12)
+            consignors[*found].months[size_t(month - 1)] += r.value(QStringLiteral("zh")).toDouble();
+    }
+    for (const Consignor &c : consignors) {
+        m_consignors->append();
+        m_consignors->setValue(QStringLiteral("id"), c.id);
+        m_consignors->setValue(QStringLiteral("DW"), c.name);
+        for (int month = 1; month <= 12; ++month)
+            m_consignors->setValue(QString::number(month), c.months[size_t(month - 1)]);
         m_consignors->post();
     }
     m_consignors->first();

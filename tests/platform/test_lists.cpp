@@ -1,6 +1,7 @@
 // Lists over statements: lazy reading while the connection keeps working, the structured
 // condition, sort and sums run by the database, lookups over filtered sources.
 #include "data_grid.h"
+#include "dataset_model.h"
 #include "dataset.h"
 #include "sql_condition.h"
 #include "sum_list.h"
@@ -164,6 +165,51 @@ private slots:
         QCOMPARE(ds.recordCount(), 600);
         ds.last();
         QCOMPARE(ds.value("Code").toString(), QStringLiteral("C00600"));
+    }
+
+    // A write beside a half-read list leaves the rest of the list unread (SQLite would
+    // otherwise read it all before committing, PostgreSQL keep it in a file). A row appended
+    // to the list shows last at once, stays last as the rest is read, and is read once; a
+    // list opened meanwhile sees every write committed.
+    void writesLeaveAHalfReadListUnread()
+    {
+        fillMany(3000);
+        DataSet ds(db);
+        ds.setSql("select * from Items order by Code");
+        ds.open();
+        DataSetModel model;
+        model.setDataSet(&ds);
+        const qsizetype read = ds.rowCount();
+        QVERIFY(ds.canFetchMore());
+
+        db->execute("update Items set Name = 'changed' where Code = 'C00002'");
+        ds.append();
+        ds.setValue("Code", "Z-NEW");
+        QVERIFY(ds.post());
+        QVERIFY(ds.canFetchMore());
+        QCOMPARE(ds.rowCount(), read + 1);
+        QCOMPARE(ds.position(), read);
+        QCOMPARE(model.rowCount(), int(read + 1));
+
+        DataSet fresh(db);
+        fresh.setSql("select Name, (select count(*) from Items) as n from Items where Code = 'C00002'");
+        fresh.open();
+        QCOMPARE(fresh.value("Name").toString(), QStringLiteral("changed"));
+        QCOMPARE(fresh.value("n").toInt(), 3001);
+
+        ds.fetchMore(500);
+        QCOMPARE(ds.position(), read + 500);
+        QCOMPARE(ds.value("Code").toString(), QStringLiteral("Z-NEW"));
+        ds.last();
+        QCOMPARE(ds.recordCount(), 3001);
+        QCOMPARE(model.rowCount(), 3001);
+        QCOMPARE(ds.value("Code").toString(), QStringLiteral("Z-NEW"));
+        ds.prior();
+        QCOMPARE(ds.value("Code").toString(), QStringLiteral("C03000"));
+        QCOMPARE(model.index(3000, 1).data().toString(), QStringLiteral("Z-NEW"));
+        ds.setFilter("Code='Z-NEW' or Code='C00001'");
+        ds.setFiltered(true);
+        QCOMPARE(codes(ds), (QStringList{"C00001", "Z-NEW"}));
     }
 
     void condition_data()

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -317,6 +318,36 @@ private slots:
             w->days()->last();
             QVERIFY(w->detailPrintText().startsWith(QStringLiteral("      日期:") + days.last().section(u'|', 0, 0)));
         }
+    }
+
+    // Days without shipments between shipping days leave no row, and each day's figures are
+    // its own: W4 and W6 are shipped for this test on 03-05 and 03-09, after the fixture's
+    // two days; the unshipped days 03-03 and 03-06 to 03-08 lie between.
+    void freightDaysWithGaps()
+    {
+        const auto ship = [&](const QString &code, const QString &at, const QString &waybill) {
+            db->execute("insert into Work_ConsignBill (BillCode, ConsignDate, AffirmOK, SettleOK) values (:c, :at, 1, 1)",
+                        {{"c", code}, {"at", at}});
+            db->execute("update Work_SubmitBill set ConsignBillID = (select ConsignBillID from Work_ConsignBill "
+                        "where BillCode = :c) where BillCode = :w", {{"c", code}, {"w", waybill}});
+        };
+        const auto unship = qScopeGuard([&] {
+            db->execute("update Work_SubmitBill set ConsignBillID = null where BillCode in ('W4', 'W6')");
+            db->execute("delete from Work_ConsignBill where BillCode in ('S3', 'S4')");
+        });
+        ship(QStringLiteral("S3"), QStringLiteral("2026-03-05 10:00:00"), QStringLiteral("W4"));
+        ship(QStringLiteral("S4"), QStringLiteral("2026-03-09 23:59:00"), QStringLiteral("W6"));
+        auto *w = OpenChildWindow<Tfmyftj>();
+        setRange(w->fromEdit(), w->toEdit(), day(2, 27), day(3, 10));
+        click(w->runButton());
+        QCOMPARE(rowTexts(w->mainGrid(), {"date", "YF", "WF", w->owners().at(0).first, w->owners().at(1).first}),
+                 (QStringList{"2026-03-01|100|50.5|0|0", "2026-03-02|12.25|0|0|30", "2026-03-05|0|0|20|0",
+                              "2026-03-09|0|10|0|0"}));
+        QCOMPARE(w->summaryLabel()->text(), QStringLiteral("  总计:222.75    已付:112.25    未付:60.5\r\n"
+                                                           "  货到付款:50         其中:  总公司 20    司机 30    "));
+        QCOMPARE(w->chart()->categories(), (QStringList{"03-01", "03-02", "03-05", "03-09"}));
+        w->days()->setPosition(2);
+        QCOMPARE(rowTexts(w->detailGrid(), {"FHD", "TYD", "TotalCharge"}), QStringList{"S3|W4|20.00"});
     }
 
     // Per shipping day the shipments' freight, drivers' freight and profit, and their sums.
