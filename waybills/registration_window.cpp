@@ -92,6 +92,10 @@ TFmJddj::TFmJddj(QWidget *parent) : TFormMaintenance(parent)
                std::nullopt, iconOf(Command::Preview));
     addCommand(QStringLiteral("套打"), QStringLiteral("ToolButtonPrePrinted"), [this] { printBill(BillOutput::Print, WaybillForm::PrePrinted); }, Enabling::Always,
                std::nullopt, iconOf(Command::Print));
+    addCommand(QStringLiteral("标签"), QStringLiteral("ToolButtonLabels"), [this] { printLabels(BillOutput::Print); },
+               Enabling::Always, std::nullopt, iconOf(Command::Print));
+    addCommand(QStringLiteral("标签预览"), QStringLiteral("ToolButtonLabelsPreview"),
+               [this] { printLabels(BillOutput::Preview); }, Enabling::Always, std::nullopt, iconOf(Command::Preview));
     TDMYwcl &module = DMYwcl();
     DataSet *bills = module.ADOQrSubmitBill();
     setMainDataSet(bills);
@@ -317,6 +321,18 @@ void TFmJddj::printBill(BillOutput output, WaybillForm form)
     if (bills->rowCount() == 0)
         return;
     OutputBill(this, output, [bills, form](TFormEReportEditor &window) { return FillWaybillReport(window, *bills, form); });
+}
+
+void TFmJddj::printLabels(BillOutput output)
+{
+    if (editing()) {
+        ShowInfo(QStringLiteral("该单据已更改，请先保存后再打印！"));
+        return;
+    }
+    const DataSet *bills = mainDataSet();
+    if (bills->rowCount() == 0)
+        return;
+    OutputBill(this, output, [bills](TFormEReportEditor &window) { return FillLabelReport(window, *bills); });
 }
 
 void TFmJddj::pickConsignor()
