@@ -12,9 +12,11 @@
 #include "money.h"
 #include "session.h"
 #include "waybill_data_module.h"
+#include "waybill_scan.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QToolBar>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -108,6 +110,10 @@ TFmJddj::TFmJddj(QWidget *parent) : TFormMaintenance(parent)
         bills->open();
     setDeleteQuestion(QStringLiteral("是否确认要删除此托运单？"));
     buildForm();
+    auto *scan = new ScanBox(this);
+    toolBar()->addSeparator();
+    toolBar()->addWidget(scan);
+    connect(scan, &ScanBox::scanned, this, [this](const QString &code) { guarded([&] { showScanned(code); }); });
 
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -333,6 +339,21 @@ void TFmJddj::printLabels(BillOutput output)
     if (bills->rowCount() == 0)
         return;
     OutputBill(this, output, [bills](TFormEReportEditor &window) { return FillLabelReport(window, *bills); });
+}
+
+void TFmJddj::showScanned(const QString &code)
+{
+    if (editing()) {
+        ShowInfo(QStringLiteral("请先保存或取消正在编辑的托运单！"));
+        return;
+    }
+    const std::optional<ScannedWaybill> waybill = findScannedWaybill(*mainDataSet()->database(), code);
+    if (!waybill) {
+        ShowInfo(unknownWaybillMessage(code));
+        return;
+    }
+    if (!mainDataSet()->locate(QStringLiteral("SubmitBillID"), waybill->id))
+        ShowInfo(QStringLiteral("托运单“%1”不在当前列表中！").arg(waybill->billCode));
 }
 
 void TFmJddj::pickConsignor()

@@ -14,6 +14,7 @@
 #include "symbol_reading.h"
 #include "test_database.h"
 #include "waybill_data_module.h"
+#include "waybill_scan.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -408,6 +409,27 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + " in " + text));
         for (const QString &label : absent)
             QVERIFY2(!text.contains(label), qPrintable(label));
+    }
+
+    // A scanned waybill or label code moves the list to its waybill.
+    void scanningFindsTheWaybill()
+    {
+        addPrintableWaybill();
+        db->execute("insert into Work_SubmitBill (BillCode, DeliveryOK, ReciveOK, SettleOK) values ('TY10', 1, 1, 1)");
+        open();
+        auto *box = w->findChild<ScanBox *>();
+        QVERIFY(box);
+        const auto scan = [box](const QString &code) {
+            QTest::keyClicks(box, code);
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        for (const QString code : {"TY9-2", "TY10", "TY9"}) {
+            scan(code);
+            QCOMPARE(w->mainDataSet()->value("BillCode").toString(), code.section(u'-', 0, 0));
+        }
+        scan(QStringLiteral("TY77"));
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("找不到托运单“TY77”！")});
+        QCOMPARE(w->mainDataSet()->value("BillCode").toString(), QStringLiteral("TY9"));
     }
 
     // 标签: a label per piece, each with its own code a scanner reads, and its place in the count.
