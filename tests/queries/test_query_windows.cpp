@@ -236,6 +236,7 @@ private slots:
         QTest::keyClicks(box, QStringLiteral("W99"));
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("找不到托运单“W99”！")});
+        m_prompts->clear();
     }
 
     // Both formats read back give the grid: every column in order under its title; the tab
