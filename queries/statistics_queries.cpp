@@ -34,12 +34,17 @@ namespace StatisticsQueries {
 
 StatisticsQuery waybills(const SqlDialect &dialect, const WaybillFilters &f)
 {
-    QList<SqlCondition> terms{days(QStringLiteral("sb.SubmitDate"), f.from, f.to)};
-    addUnlessBlank(terms, QStringLiteral("Info_Customer.CustomerNo"), Op::Equal, f.consignorNo);
-    addUnlessBlank(terms, QStringLiteral("dm.DrawManNo"), Op::Equal, f.consigneeNo);
-    addUnlessBlank(terms, QStringLiteral("sb.GoodsName"), Op::Contains, f.goods);
-    addUnlessBlank(terms, QStringLiteral("sb.DrawAddress"), Op::Contains, f.address);
-    addUnlessBlank(terms, QStringLiteral("sb.BalanceType"), Op::Equal, f.settlement);
+    QList<SqlCondition> terms;
+    if (!f.billCode.isEmpty()) {
+        terms << SqlCondition(QStringLiteral("sb.BillCode"), Op::Equal, f.billCode);
+    } else {
+        terms << days(QStringLiteral("sb.SubmitDate"), f.from, f.to);
+        addUnlessBlank(terms, QStringLiteral("Info_Customer.CustomerNo"), Op::Equal, f.consignorNo);
+        addUnlessBlank(terms, QStringLiteral("dm.DrawManNo"), Op::Equal, f.consigneeNo);
+        addUnlessBlank(terms, QStringLiteral("sb.GoodsName"), Op::Contains, f.goods);
+        addUnlessBlank(terms, QStringLiteral("sb.DrawAddress"), Op::Contains, f.address);
+        addUnlessBlank(terms, QStringLiteral("sb.BalanceType"), Op::Equal, f.settlement);
+    }
     StatisticsQuery q;
     q.sql = QStringLiteral(
                 "select sb.BillCode, Info_Customer.CustomerName, dm.DrawManName, sb.SubmitDate, sb.GoodsName, "

@@ -17,6 +17,8 @@ struct WaybillFilters
     QString goods;   // part of the goods name, matched as typed
     QString address; // part of the delivery address, matched as typed
     QString settlement;
+    // A waybill's whole code: it alone is shown, whatever the other filters say.
+    QString billCode;
 };
 
 // Waybills submitted in the days from .. to, newest first, with their shipment if any.

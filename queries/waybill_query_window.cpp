@@ -8,8 +8,10 @@
 #include "grid_export.h"
 #include "grid_printer.h"
 #include "prompt_service.h"
+#include "scan_box.h"
 #include "statistics_pieces.h"
 #include "statistics_queries.h"
+#include "waybill_codes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -83,6 +85,10 @@ void TFmYdcx::buildToolBar()
     addPrintActions(m_toolBar, [this](bool preview) { preview ? m_printer->preview() : m_printer->print(); });
     addToolAction(m_toolBar, QStyle::SP_DialogSaveButton, QStringLiteral("导出"), [this] { exportRows(); });
     addCloseAction(m_toolBar);
+    auto *scan = new ScanBox(this);
+    m_toolBar->addSeparator();
+    m_toolBar->addWidget(scan);
+    connect(scan, &ScanBox::scanned, this, [this](const QString &code) { guarded([&] { showScanned(code); }); });
 }
 
 QWidget *TFmYdcx::buildConditions()
@@ -129,18 +135,34 @@ QWidget *TFmYdcx::buildConditions()
 
 void TFmYdcx::runQuery()
 {
+    showWaybills({m_from->date(), m_to->date(), m_consignor->text(), m_consignee->text(), m_goods->text(), m_address->text(),
+          m_settlement->currentText(), {}});
+    m_printer->setTextAboveGrid(QStringLiteral("起始日期：") + m_from->date().toString(DateFormat) +
+                                QStringLiteral("       终止日期：") + m_to->date().toString(DateFormat));
+}
+
+void TFmYdcx::showScanned(const QString &code)
+{
+    const std::optional<ScannedWaybill> waybill = findScannedWaybill(*m_rows->database(), code);
+    if (!waybill) {
+        PromptService::instance().information(this, unknownWaybillMessage(code));
+        return;
+    }
+    StatisticsQueries::WaybillFilters filters;
+    filters.billCode = waybill->billCode;
+    showWaybills(filters);
+    m_printer->setTextAboveGrid(QStringLiteral("托运单号：") + waybill->billCode);
+}
+
+void TFmYdcx::showWaybills(const StatisticsQueries::WaybillFilters &filters)
+{
     BusyScope busy;
-    const StatisticsQuery query = StatisticsQueries::waybills(
-        m_rows->database()->dialect(),
-        {m_from->date(), m_to->date(), m_consignor->text(), m_consignee->text(), m_goods->text(), m_address->text(),
-         m_settlement->currentText()});
+    const StatisticsQuery query = StatisticsQueries::waybills(m_rows->database()->dialect(), filters);
     m_rows->close();
     m_rows->setSql(query.sql);
     for (auto it = query.params.begin(); it != query.params.end(); ++it)
         m_rows->setParam(it.key(), it.value());
     m_rows->open();
-    m_printer->setTextAboveGrid(QStringLiteral("起始日期：") + m_from->date().toString(DateFormat) +
-                                QStringLiteral("       终止日期：") + m_to->date().toString(DateFormat));
 }
 
 void TFmYdcx::exportRows()

@@ -2,6 +2,9 @@
 
 #include "child_window.h"
 
+namespace StatisticsQueries {
+struct WaybillFilters;
+}
 class DataGrid;
 class GridPrinter;
 class QComboBox;
@@ -32,12 +35,15 @@ public:
 
     // "查询".
     void runQuery();
+    // A scanned waybill or label code: that waybill alone, whatever its date.
+    void showScanned(const QString &code);
     // "导出": asks for the file; ".csv" writes CSV, anything else the tab-separated ".xls".
     void exportRows();
 
 private:
     void buildToolBar();
     QWidget *buildConditions();
+    void showWaybills(const StatisticsQueries::WaybillFilters &filters);
     void pickConsignor();
     void pickConsignee();
 

@@ -1,5 +1,6 @@
 #include "bill_filling.h"
 
+#include "ept_format.h"
 #include "prompt_service.h"
 #include "report_editor.h"
 #include "report_model.h"
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -48,6 +52,25 @@ bool openTemplate(TFormEReportEditor &window, const QString &path)
 void fillOnce(TReportControl &report, const BillValue &value)
 {
     report.ReplaceText(value.placeholder, value.text, value.withinText ? WithinText : 0);
+}
+
+void fillAll(TReportControl &report, const QList<BillValue> &values)
+{
+    for (int pass = 0; pass < BillFillPasses; ++pass)
+        for (const BillValue &value : values)
+            fillOnce(report, value);
+    report.Relayout();
+}
+
+// The printable area the template was saved with, as paper without margins: a label
+// template carries the size of its labels.
+QPageLayout designedPaper(const QByteArray &data)
+{
+    const std::optional<ept::File> f = ept::parse(data);
+    // A dot is a quarter millimetre: half millimetres bring back the size the paper was given in.
+    const auto mm = [](int logical) { return std::round(logical * 25.4 / TReportControl::LogicalDpi * 2) / 2; };
+    const QSizeF size(mm(f->pageWidth), mm(f->pageHeight));
+    return QPageLayout(QPageSize(size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
 }
 
 struct DataLine
@@ -132,13 +155,41 @@ bool FillBillTemplate(TFormEReportEditor &window, const QString &templatePath, c
 {
     if (!openTemplate(window, templatePath))
         return false;
-    TReportControl &report = *window.ReportControl1;
-    for (int pass = 0; pass < BillFillPasses; ++pass)
-        for (const BillValue &value : values)
-            fillOnce(report, value);
-    report.Relayout();
+    fillAll(*window.ReportControl1, values);
     window.MarkUnmodified();
     return true;
+}
+
+bool FillPagesTemplate(TFormEReportEditor &window, const QString &templatePath, const QList<QList<BillValue>> &pages)
+{
+    if (pages.isEmpty() || !openTemplate(window, templatePath))
+        return false;
+    TReportControl &report = *window.ReportControl1;
+    QFile file(templatePath);
+    const QByteArray unfilled = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!ept::parse(unfilled)) {
+        PromptService::instance().error(&window, QStringLiteral("无法读取报表模板文件“%1”。").arg(templatePath));
+        return false;
+    }
+    report.SetPageLayout(designedPaper(unfilled));
+    if (pages.size() == 1) {
+        fillAll(report, pages.first());
+        window.MarkUnmodified();
+        return true;
+    }
+    auto job = std::make_unique<ReportPages>();
+    TReportControl page;
+    page.SetPageLayout(report.PageLayout());
+    for (int p = 0; p < pages.size(); ++p) {
+        QString error;
+        if (!page.LoadFromData(unfilled, &error)) {
+            PromptService::instance().error(&window, QStringLiteral("无法生成第%1页：%2").arg(p + 1).arg(error));
+            return false;
+        }
+        fillAll(page, pages[p]);
+        job->SavePage(p + 1, page);
+    }
+    return window.ShowPages(std::move(job));
 }
 
 bool FillManifestTemplate(TFormEReportEditor &window, const QString &templatePath, const ManifestValues &values)

@@ -26,6 +26,11 @@ constexpr int BillFillPasses = 4;
 // is missing or cannot be read.
 bool FillBillTemplate(TFormEReportEditor &window, const QString &templatePath, const QList<BillValue> &values);
 
+// One page per list of values, each filled into the template as loaded (a label per piece),
+// printed on the paper the template was designed on. False, with the user told why, for a
+// missing or unreadable template or no pages.
+bool FillPagesTemplate(TFormEReportEditor &window, const QString &templatePath, const QList<QList<BillValue>> &pages);
+
 // A multi-page list: page placeholders repeated on every page (after "[当前页]" and
 // "[总页]", which the filling supplies), and one row of texts per record in the order of
 // `columns`, the column placeholders that mark the data line.

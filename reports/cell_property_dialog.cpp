@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 TFormEReportCellProperty::TFormEReportCellProperty(QWidget *parent)
     : QDialog(parent)
     , Borders(new BorderLinePanel(this))
@@ -18,6 +20,7 @@ TFormEReportCellProperty::TFormEReportCellProperty(QWidget *parent)
     , BackColor(new ColorBox(Qt::white, this))
     , HorzAlign(horzAlignBox(this))
     , VertAlign(vertAlignBox(0, this))
+    , ShowAs(new QComboBox(this))
     , FontButton(new QPushButton(QStringLiteral("字体"), this))
     , Sample(new QLabel(QStringLiteral("字体AaBbYy"), this))
 {
@@ -26,6 +29,9 @@ TFormEReportCellProperty::TFormEReportCellProperty(QWidget *parent)
     BackColor->setObjectName(QStringLiteral("BackColor"));
     FontButton->setObjectName(QStringLiteral("FontButton"));
     Sample->setObjectName(QStringLiteral("Sample"));
+    ShowAs->setObjectName(QStringLiteral("ShowAs"));
+    ShowAs->addItems(symbolCaptions());
+    ShowAs->setToolTip(QStringLiteral("条码和二维码印出单元格填入的内容，例如 [单据号]"));
     Sample->setAlignment(Qt::AlignCenter);
     Sample->setMinimumHeight(40);
     Sample->setFrameShape(QFrame::Panel);
@@ -37,6 +43,7 @@ TFormEReportCellProperty::TFormEReportCellProperty(QWidget *parent)
     values->addRow(QStringLiteral("背景颜色:"), BackColor);
     values->addRow(QStringLiteral("横向对齐:"), HorzAlign);
     values->addRow(QStringLiteral("纵向对齐:"), VertAlign);
+    values->addRow(QStringLiteral("显示为:"), ShowAs);
     values->addRow(FontButton, Sample);
 
     auto *grid = new QGridLayout(this);
@@ -68,6 +75,15 @@ void TFormEReportCellProperty::showSample()
     Sample->setPalette(colours);
 }
 
+void TFormEReportCellProperty::ShowSymbolOf(const TReportControl &report)
+{
+    const QList<TReportCell *> &cells = report.SelectedCells();
+    const bool same = !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [&](const TReportCell *c) {
+        return c->Symbol() == cells.first()->Symbol();
+    });
+    ShowAs->setCurrentIndex(same ? int(cells.first()->Symbol()) : int(CellSymbol::Text));
+}
+
 void TFormEReportCellProperty::ApplyTo(TReportControl &report) const
 {
     Borders->ApplyTo(report);
@@ -77,4 +93,5 @@ void TFormEReportCellProperty::ApplyTo(TReportControl &report) const
     if (m_font)
         report.SetCellFont(*m_font);
     report.SetCellAlign(HorzAlign->currentIndex(), VertAlign->currentIndex());
+    report.SetCellSymbol(CellSymbol(ShowAs->currentIndex()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cell_font.h"
+#include "cell_symbol.h"
 
 #include <QDialog>
 
@@ -23,6 +24,8 @@ public:
 
     // The font picked with "字体", if any.
     const std::optional<LogFont> &ChosenFont() const { return m_font; }
+    // Offers the symbol the selected cells share (letters when they differ).
+    void ShowSymbolOf(const TReportControl &report);
     // Gives every selected cell of the report the dialog's values.
     void ApplyTo(TReportControl &report) const;
 
@@ -32,6 +35,7 @@ public:
     ColorBox *BackColor;
     QComboBox *HorzAlign;
     QComboBox *VertAlign;
+    QComboBox *ShowAs;
     QPushButton *FontButton;
     QLabel *Sample;
 

@@ -468,6 +468,14 @@ void TReportControl::SetCellColors(ColorRef fore, ColorRef back)
     }
 }
 
+void TReportControl::SetCellSymbol(CellSymbol symbol)
+{
+    for (TReportCell *cell : std::as_const(m_selectedCells)) {
+        cell->SetSymbol(symbol);
+        repaintCell(cell);
+    }
+}
+
 void TReportControl::SetCellAlign(int horz, int vert)
 {
     for (TReportCell *cell : std::as_const(m_selectedCells)) {

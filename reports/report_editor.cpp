@@ -576,6 +576,7 @@ void TFormEReportEditor::cellAlign()
 void TFormEReportEditor::cellProperties()
 {
     TFormEReportCellProperty dialog(this);
+    dialog.ShowSymbolOf(*ReportControl1);
     if (dialog.exec() == QDialog::Accepted)
         dialog.ApplyTo(*ReportControl1);
 }

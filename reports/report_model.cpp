@@ -212,9 +212,10 @@ TReportCell::HeightInputs TReportCell::heightInputs() const
 // Texts the user did not edit keep their bytes, also those that are no valid GBK.
 QByteArray TReportCell::textBytesToStore() const
 {
-    if (m_stored && m_stored->inputs.text == m_text)
+    if (m_stored && m_stored->inputs.text == m_text && m_stored->symbol == m_symbol)
         return m_stored->textBytes;
-    return gbk::encode(m_text, ept::MaxTextBytes);
+    const QByteArray trailer = symbolTrailer(m_symbol);
+    return gbk::encode(m_text, ept::MaxTextBytes - int(trailer.size())) + trailer;
 }
 
 // The height a file stored stands while nothing it depends on has changed; the layout uses
@@ -453,12 +454,13 @@ TReportControl::Lines TReportControl::buildLines(const ept::File &f)
             cell->m_vertAlign = c.vertAlign;
             const qsizetype nul = c.text.indexOf('\0');
             cell->m_text = gbk::decode(QByteArrayView(c.text).first(nul < 0 ? c.text.size() : nul));
+            cell->m_symbol = nul < 0 ? CellSymbol::Text : symbolOfTrailer(QByteArrayView(c.text).sliced(nul + 1));
             cell->m_font = c.font;
             for (const ept::CellRef &m : c.merged)
                 cell->AddMergedCell(lines[size_t(m.line)]->GetCell(m.cell));
             const bool plain = c.owner.isNone() && c.merged.isEmpty();
-            cell->m_stored.reset(new TReportCell::Stored{
-                c.text, cell->heightInputs(), plain ? std::optional<int>(c.requiredHeight) : std::nullopt});
+            cell->m_stored.reset(new TReportCell::Stored{c.text, cell->heightInputs(), cell->m_symbol,
+                                                         plain ? std::optional<int>(c.requiredHeight) : std::nullopt});
         }
     }
     return lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cell_font.h"
+#include "cell_symbol.h"
 #include "text_layout.h"
 
 #include <QHash>
@@ -123,6 +124,9 @@ public:
 
     const QString &Text() const { return m_text; }
     void SetText(const QString &text);
+    // Shown as letters or as a barcode of the text.
+    CellSymbol Symbol() const { return m_symbol; }
+    void SetSymbol(CellSymbol symbol) { m_symbol = symbol; }
     const LogFont &Font() const { return m_font; }
     // Callers end with TReportControl::Relayout, as every font change does.
     void SetFont(const LogFont &font);
@@ -156,6 +160,7 @@ private:
     {
         QByteArray textBytes;
         HeightInputs inputs;
+        CellSymbol symbol = CellSymbol::Text;
         std::optional<int> requiredHeight; // only for a cell outside blocks
     };
 
@@ -194,6 +199,7 @@ private:
     int m_horzAlign = 0;
     int m_vertAlign = 1;
     QString m_text;
+    CellSymbol m_symbol = CellSymbol::Text;
     LogFont m_font;
     int m_textHeight = 0;
     mutable std::optional<CellText> m_textLayout;
@@ -301,6 +307,7 @@ public:
     void SetCellFont(const LogFont &font);
     void SetCellColors(ColorRef fore, ColorRef back);
     void SetCellAlign(int horz, int vert);
+    void SetCellSymbol(CellSymbol symbol);
 
     // Returns false and sets error to the text to show the user, and reason to why the file
     // was refused (which field, at which offset) for the log; the report is then unchanged.

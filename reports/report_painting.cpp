@@ -73,7 +73,12 @@ void TReportCell::PaintCell(QPainter &painter, bool printing) const
             drawLine(painter, d.from, d.to);
     }
 
-    if (!m_text.isEmpty() && m_textRect.width() > 0 && m_textRect.height() > 0) {
+    // A symbol takes the whole cell inside its borders and margin; a text the symbol cannot
+    // carry (a placeholder, Chinese in a Code 128) stays readable as letters.
+    const QRect symbolArea = rectFromEdges(m_textRect.x(), top + m_topLineWidth + 1, rightEdge(m_textRect),
+                                           bottom - m_bottomLineWidth);
+    const bool symbolDrawn = drawSymbol(painter, symbolArea, m_symbol, m_text, toQColor(m_foreColor), m_horzAlign);
+    if (!symbolDrawn && !m_text.isEmpty() && m_textRect.width() > 0 && m_textRect.height() > 0) {
         painter.setPen(toQColor(m_foreColor));
         painter.setClipRect(m_textRect, Qt::IntersectClip);
         drawCellText(painter, TextLayout(), m_textRect, m_horzAlign);

@@ -127,7 +127,7 @@ void TFmDhqr::findWaybill()
     const QList<SqlRecord> found = Database::shared()->rows(
         "select cb.ConsignBillID, cb.AffirmOK, sb.BalanceType from Work_SubmitBill sb left join Work_ConsignBill cb on "
         "sb.ConsignBillID = cb.ConsignBillID where sb.BillCode = :code",
-        {{"code", waybillSearch()->text().trimmed()}});
+        {{"code", searchedWaybillCode()}});
     if (found.isEmpty())
         return showInfo(QStringLiteral("无此托运单！"), this);
     const SqlRecord &w = found.first();

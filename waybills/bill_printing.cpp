@@ -7,6 +7,8 @@
 #include "installation_files.h"
 #include "report_editor.h"
 
+#include "prompt_service.h"
+
 #include <QDir>
 
 namespace {
@@ -59,6 +61,28 @@ QList<BillValue> waybillValues(const DataSet &bills)
             whole("[编制]", shown(bills, "OperatorMan"))};
 }
 
+// Beyond this many labels the clerk confirms: a mistyped count would print a roll away.
+constexpr int LabelsWithoutAsking = 200;
+
+QList<QList<BillValue>> labelValues(const DataSet &bills, int pieces)
+{
+    const QString companyName = company(*bills.database(), QStringLiteral("Name")).value(QStringLiteral("Name")).toString();
+    const QString code = shown(bills, "BillCode");
+    const QList<BillValue> common = {whole("[公司名]", companyName), whole("[单据号]", code),
+                                     whole("[简要地址]", shown(bills, "SimpleAddress")),
+                                     whole("[收货人]", shown(bills, "DrawNameID")),
+                                     whole("[收货人电话]", shown(bills, "DrawNameTel")),
+                                     within("[总件数]", QString::number(pieces))};
+    QList<QList<BillValue>> labels;
+    labels.reserve(pieces);
+    for (int i = 1; i <= pieces; ++i) {
+        labels.append(common);
+        labels.last() << whole("[标签条码]", code + u'-' + QString::number(i))
+                      << within("[件次]", QString::number(i));
+    }
+    return labels;
+}
+
 // The driver's name with a telephone, the mobile first; nothing when the driver is unknown.
 QString driverWithPhone(Database &db, const QVariant &driverId)
 {
@@ -101,6 +125,9 @@ QList<BillValue> manifestPageValues(const DataSet &shipments, double pieces)
             whole("[电话]", firmText("tel")),
             whole("[传真]", firmText("fax")),
             whole("[车号]", shown(shipments, "VehicleCode")),
+            // The heading's code, its Code 128 and its QR code.
+            whole("[单据号]", shown(shipments, "BillCode")),
+            whole("[单据号]", shown(shipments, "BillCode")),
             whole("[单据号]", shown(shipments, "BillCode")),
             whole("[司机]", driverPhone.isEmpty() ? driverShown : driverPhone),
             within("[合数]", generalNumber(pieces)),
@@ -123,6 +150,21 @@ bool FillWaybillReport(TFormEReportEditor &window, const DataSet &bills, Waybill
 {
     const QString file = form == WaybillForm::Plain ? QStringLiteral("submitbill.ept") : QStringLiteral("submitbill_t.ept");
     return FillBillTemplate(window, reportTemplatePath(file), waybillValues(bills));
+}
+
+bool FillLabelReport(TFormEReportEditor &window, const DataSet &bills)
+{
+    const int pieces = bills.value(QStringLiteral("Amount")).toInt();
+    PromptService &prompts = PromptService::instance();
+    if (pieces < 1) {
+        prompts.information(&window, QStringLiteral("该托运单没有件数，无法打印标签！"));
+        return false;
+    }
+    if (pieces > LabelsWithoutAsking &&
+        prompts.question(&window, QStringLiteral("该托运单共%1件，将打印%1张标签，是否继续？").arg(pieces)) !=
+            PromptService::Answer::Yes)
+        return false;
+    return FillPagesTemplate(window, reportTemplatePath(QStringLiteral("label.ept")), labelValues(bills, pieces));
 }
 
 bool FillManifestReport(TFormEReportEditor &window, const DataSet &shipments, DataSet &waybills)

@@ -21,6 +21,10 @@ QString reportTemplatePath(const QString &fileName);
 // The current waybill of bills into the window; false after the user was told why not.
 bool FillWaybillReport(TFormEReportEditor &window, const DataSet &bills, WaybillForm form);
 
+// One label per piece (数量) of the current waybill of bills (report/label.ept), each with the
+// code "单据号-i" as a barcode; false after the user was told why not.
+bool FillLabelReport(TFormEReportEditor &window, const DataSet &bills);
+
 // The current shipment of shipments with every waybill of waybills (report/consignbill.ept),
 // as many pages as the template's rows per page need; false after the user was told why not.
 bool FillManifestReport(TFormEReportEditor &window, const DataSet &shipments, DataSet &waybills);

@@ -95,7 +95,7 @@ void TFmWtjh::findWaybill()
     const QList<SqlRecord> found = Database::shared()->rows(
         "select cb.ConsignBillID, sb.GoodsValue from Work_SubmitBill sb left join Work_ConsignBill cb on "
         "sb.ConsignBillID = cb.ConsignBillID where sb.BillCode = :code",
-        {{"code", waybillSearch()->text().trimmed()}});
+        {{"code", searchedWaybillCode()}});
     if (found.isEmpty())
         return showInfo(QStringLiteral("无此托运单！"), this);
     const SqlRecord &w = found.first();

@@ -8,6 +8,7 @@
 #include "money.h"
 #include "prompt_service.h"
 #include "sql_condition.h"
+#include "waybill_scan.h"
 #include "waybill_data_module.h"
 
 #include <QDateEdit>
@@ -103,6 +104,11 @@ TDeliveryWindow::TDeliveryWindow(const DeliveryWindowSetup &setup, QWidget *pare
     auto *findWaybill = button(QStringLiteral("查询"), "BtnFindWaybill");
     connect(findShipment, &QPushButton::clicked, this, [this] { guarded([this] { filterShipments(); }); });
     connect(findWaybill, &QPushButton::clicked, this, [this] { guarded([this] { this->findWaybill(); }); });
+    // A scanner ends with Enter; the code stays selected so the next scan replaces it.
+    connect(m_waybillCode, &QLineEdit::returnPressed, this, [this] {
+        guarded([this] { this->findWaybill(); });
+        m_waybillCode->selectAll();
+    });
     connect(m_settle, &QPushButton::clicked, this, [this] { guarded([this] { settle(); }); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { guarded([this] { confirmSettlement(); }); });
     connect(m_waybills, &DataSet::currentChanged, this, [this] { guarded([this] { updateCommands(); }); });
@@ -192,7 +198,13 @@ void TDeliveryWindow::goToWaybill(const QVariant &shipment)
 {
     m_shipments->setCondition({});
     m_shipments->locate(QStringLiteral("ConsignBillID"), shipment);
-    m_waybills->locate(QStringLiteral("BillCode"), m_waybillCode->text().trimmed());
+    m_waybills->locate(QStringLiteral("BillCode"), searchedWaybillCode());
+}
+
+QString TDeliveryWindow::searchedWaybillCode() const
+{
+    const std::optional<ScannedWaybill> waybill = findScannedWaybill(*Database::shared(), m_waybillCode->text());
+    return waybill ? waybill->billCode : m_waybillCode->text().trimmed();
 }
 
 QDate TDeliveryWindow::dateOf(const QString &field) const
@@ -227,9 +239,11 @@ bool TDeliveryWindow::queryClose()
 
 void TDeliveryWindow::keyPressEvent(QKeyEvent *event)
 {
-    // The boxes leave Enter to their window; a grid keeps it for its own editing.
+    // The boxes leave Enter to their window; a grid keeps it for its own editing. The waybill
+    // box keeps the focus: the scanner's next code goes there too.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+        if (focusWidget() != m_waybillCode)
+            focusNextChild();
         return;
     }
     TFormMaintenance::keyPressEvent(event);

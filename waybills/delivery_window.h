@@ -41,6 +41,8 @@ public:
     QDateEdit *settleDate() const { return m_date; }
     QLineEdit *shipmentSearch() const { return m_shipmentCode; }
     QLineEdit *waybillSearch() const { return m_waybillCode; }
+    // The code of the waybill searched for: as typed, or of the label scanned.
+    QString searchedWaybillCode() const;
     QPushButton *settleButton() const { return m_settle; }
     QPushButton *confirmButton() const { return m_confirm; }
 

@@ -18,6 +18,7 @@
 #include "unshipped_search_window.h"
 #include "vehicle_file_window.h"
 #include "waybill_data_module.h"
+#include "waybill_scan.h"
 #include "workstation_session.h"
 
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -89,6 +91,12 @@ TFmFhgl::TFmFhgl(QWidget *parent)
                Command::Search);
     addCommand(QStringLiteral("预览"), QStringLiteral("ToolButton7"), [this] { printManifest(BillOutput::Preview); }, Enabling::Always,
                Command::Search);
+
+    auto *scan = new ScanBox(this);
+    scan->setToolTip(QStringLiteral("扫描托运单或标签上的条码，装到正在编辑的发货单上"));
+    toolBar()->addSeparator();
+    toolBar()->addWidget(scan);
+    connect(scan, &ScanBox::scanned, this, [this](const QString &code) { guarded([&] { loadScanned(code); }); });
 
     DataSet *bills = shipments();
     connect(bills, &DataSet::currentChanged, this, [this] { guarded([this] { showLoaded(); updateCommands(); }); });
@@ -478,15 +486,49 @@ void TFmFhgl::moveOnto()
         return;
     const qsizetype row = m_unshipped->position();
     const QVariant loadedCurrent = m_loaded->isEmpty() ? QVariant() : m_loaded->value(QStringLiteral("SubmitBillID"));
-    if (!m_loading->moveOnto(m_unshipped->value(QStringLiteral("SubmitBillID")).toInt())) {
-        tellTakenElsewhere();
+    if (!load(m_unshipped->value(QStringLiteral("SubmitBillID")).toInt()))
         return;
-    }
-    showUnshipped();
-    showLoaded();
     m_unshipped->setPosition(qMin(row, m_unshipped->recordCount() - 1));
     if (loadedCurrent.isValid())
         m_loaded->locate(QStringLiteral("SubmitBillID"), loadedCurrent);
+}
+
+// The waybill onto the shipment and both lists read again; false, with the clerk told, when
+// another workstation moved it first.
+bool TFmFhgl::load(int submitBillId)
+{
+    if (!m_loading->moveOnto(submitBillId)) {
+        tellTakenElsewhere();
+        return false;
+    }
+    showUnshipped();
+    showLoaded();
+    return true;
+}
+
+// Every piece of a waybill may be scanned: a waybill on this shipment already is shown, not
+// refused.
+void TFmFhgl::loadScanned(const QString &code)
+{
+    if (!editingShipment()) {
+        ShowInfo(QStringLiteral("请先增加或修改发货单，再扫描装车！"));
+        return;
+    }
+    if (m_loaded->isEditing() && !m_loaded->post())
+        return;
+    Database &db = *shipments()->database();
+    const std::optional<ScannedWaybill> waybill = findScannedWaybill(db, code);
+    if (!waybill) {
+        ShowInfo(unknownWaybillMessage(code));
+        return;
+    }
+    const LoadingCheck check = checkLoading(db, *waybill, m_loading->shipmentId(), WorkstationSession::of(db).id());
+    if (!check.refusal.isEmpty()) {
+        ShowInfo(check.refusal);
+        return;
+    }
+    if (check.onThisShipment || load(waybill->id))
+        m_loaded->locate(QStringLiteral("SubmitBillID"), waybill->id);
 }
 
 void TFmFhgl::moveOff()

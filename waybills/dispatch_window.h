@@ -58,6 +58,8 @@ public:
     // loaded one off it.
     void moveOnto();
     void moveOff();
+    // A scanned waybill or label code onto the shipment being edited.
+    void loadScanned(const QString &code);
     void pickVehicle();
     void pickDriver();
     void pickCarrier();
@@ -96,6 +98,7 @@ private:
     bool storeShipment();
     void returnTo(std::optional<int> key);
     void tellTakenElsewhere();
+    bool load(int submitBillId);
 
     DataSet *m_loaded;
     DataSet *m_unshipped;

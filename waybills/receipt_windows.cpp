@@ -10,6 +10,7 @@
 #include "sql_condition.h"
 #include "system_data_module.h"
 #include "waybill_data_module.h"
+#include "waybill_scan.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -90,6 +91,10 @@ TFmHdgl::TFmHdgl(QWidget *parent)
     gridPrinter()->setHeaderCenterText(windowTitle());
 
     connect(filterButton, &QPushButton::clicked, this, [this] { guarded([this] { filter(); }); });
+    connect(m_code, &QLineEdit::returnPressed, this, [this] {
+        guarded([this] { filter(); });
+        m_code->selectAll();
+    });
     connect(m_number, &QPushButton::clicked, this, [this] { guarded([this] { numberReceipt(); }); });
     connect(m_remind, &QPushButton::clicked, this, [this] { guarded([this] { remind(); }); });
     setInitialSize(QSize(1000, 600));
@@ -106,7 +111,9 @@ void TFmHdgl::activated()
 
 void TFmHdgl::filter()
 {
-    const QString text = m_code->text().trimmed();
+    // A scanned label's code filters by its waybill's.
+    const std::optional<ScannedWaybill> scanned = findScannedWaybill(*mainDataSet()->database(), m_code->text());
+    const QString text = scanned ? scanned->billCode : m_code->text().trimmed();
     mainDataSet()->setCondition(text.isEmpty() ? SqlCondition()
                                                : SqlCondition(QStringLiteral("BillCode"), SqlCondition::Op::Contains, text));
 }

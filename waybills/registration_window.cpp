@@ -13,9 +13,11 @@
 #include "money.h"
 #include "session.h"
 #include "waybill_data_module.h"
+#include "waybill_scan.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QToolBar>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,6 +95,10 @@ TFmJddj::TFmJddj(QWidget *parent) : TFormMaintenance(parent)
                std::nullopt, iconOf(Command::Preview));
     addCommand(QStringLiteral("套打"), QStringLiteral("ToolButtonPrePrinted"), [this] { printBill(BillOutput::Print, WaybillForm::PrePrinted); }, Enabling::Always,
                std::nullopt, iconOf(Command::Print));
+    addCommand(QStringLiteral("标签"), QStringLiteral("ToolButtonLabels"), [this] { printLabels(BillOutput::Print); },
+               Enabling::Always, std::nullopt, iconOf(Command::Print));
+    addCommand(QStringLiteral("标签预览"), QStringLiteral("ToolButtonLabelsPreview"),
+               [this] { printLabels(BillOutput::Preview); }, Enabling::Always, std::nullopt, iconOf(Command::Preview));
     TDMYwcl &module = DMYwcl();
     DataSet *bills = module.ADOQrSubmitBill();
     setMainDataSet(bills);
@@ -105,6 +111,10 @@ TFmJddj::TFmJddj(QWidget *parent) : TFormMaintenance(parent)
         bills->open();
     setDeleteQuestion(QStringLiteral("是否确认要删除此托运单？"));
     buildForm();
+    auto *scan = new ScanBox(this);
+    toolBar()->addSeparator();
+    toolBar()->addWidget(scan);
+    connect(scan, &ScanBox::scanned, this, [this](const QString &code) { guarded([&] { showScanned(code); }); });
 
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -316,6 +326,33 @@ void TFmJddj::printBill(BillOutput output, WaybillForm form)
     if (bills->rowCount() == 0)
         return;
     OutputBill(this, output, [bills, form](TFormEReportEditor &window) { return FillWaybillReport(window, *bills, form); });
+}
+
+void TFmJddj::printLabels(BillOutput output)
+{
+    if (editing()) {
+        ShowInfo(QStringLiteral("该单据已更改，请先保存后再打印！"));
+        return;
+    }
+    const DataSet *bills = mainDataSet();
+    if (bills->rowCount() == 0)
+        return;
+    OutputBill(this, output, [bills](TFormEReportEditor &window) { return FillLabelReport(window, *bills); });
+}
+
+void TFmJddj::showScanned(const QString &code)
+{
+    if (editing()) {
+        ShowInfo(QStringLiteral("请先保存或取消正在编辑的托运单！"));
+        return;
+    }
+    const std::optional<ScannedWaybill> waybill = findScannedWaybill(*mainDataSet()->database(), code);
+    if (!waybill) {
+        ShowInfo(unknownWaybillMessage(code));
+        return;
+    }
+    if (!mainDataSet()->locate(QStringLiteral("SubmitBillID"), waybill->id))
+        ShowInfo(QStringLiteral("托运单“%1”不在当前列表中！").arg(waybill->billCode));
 }
 
 void TFmJddj::pickConsignor()

@@ -43,8 +43,12 @@ public:
     void pickConsignor();
     void pickConsignee();
     void pickGoods();
+    // 标签, 标签预览: a label for every piece of the current waybill.
+    void printLabels(BillOutput output);
     // 打印, 预览 (the plain form) and 套打 (the pre-printed form) of the current waybill.
     void printBill(BillOutput output, WaybillForm form);
+    // A scanned waybill or label code: the list moves to that waybill.
+    void showScanned(const QString &code);
 
 protected:
     void updateCommands() override;

@@ -8,6 +8,7 @@
 #include "scripted_prompts.h"
 #include "session.h"
 #include "statistics_windows.h"
+#include "scan_box.h"
 #include "test_database.h"
 #include "waybill_query_window.h"
 
@@ -219,6 +220,24 @@ private slots:
                                       "VehicleCode", "DriverName", "Mobile"}),
                  (QStringList{"W4|宁波百_分%贸易|2026-03-03|20.00|||||",
                               "W3|宁波百_分%贸易|2026-03-02|30.00|S2|2026-03-02|浙A00001|王师傅|13800000000"}));
+    }
+
+    // A scanned code shows its waybill whatever the dates and filters; a label's code its waybill's.
+    void waybillQueryTakesAScan()
+    {
+        TFmYdcx *w = queryWaybills(day(1, 1, 2020), day(1, 2, 2020), {"nobody"});
+        auto *box = w->findChild<ScanBox *>();
+        QVERIFY(box);
+        for (const QString code : {"W3", "W3-2"}) {
+            QTest::keyClicks(box, code);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(columnTexts(w->grid(), "BillCode"), QStringList{"W3"});
+            QCOMPARE(w->printer()->textAboveGrid(), QStringLiteral("托运单号：W3"));
+        }
+        QTest::keyClicks(box, QStringLiteral("W99"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("找不到托运单“W99”！")});
+        m_prompts->clear();
     }
 
     // Both formats read back give the grid: every column in order under its title; the tab

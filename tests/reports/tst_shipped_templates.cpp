@@ -23,15 +23,17 @@ void TestShippedTemplates::waybillHasEveryPlaceholder_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<bool>("wholeCell");
+    QTest::addColumn<int>("places");
     const QStringList within = {"[公司名]", "[单据号]", "[托运日期]", "[重量]", "[体积]", "[运费]", "[送货费]",
                                 "[投保价值]", "[保险费]", "[合计费用]", "[委托结贷款]"};
     const QStringList whole = {"[托运人]", "[收货人及电话]", "[收货人地址]", "[提货方式]", "[货物名称]",
                                "[数量]", "[结算方式]", "[运货须知]", "[编制]"};
     for (const QString file : {"submitbill.ept", "submitbill_t.ept"}) {
         for (const QString &p : within)
-            QTest::addRow("%s %s", qPrintable(file), qPrintable(p)) << file << p << false;
+            // The code also shows as a barcode.
+            QTest::addRow("%s %s", qPrintable(file), qPrintable(p)) << file << p << false << (p == "[单据号]" ? 2 : 1);
         for (const QString &p : whole)
-            QTest::addRow("%s %s", qPrintable(file), qPrintable(p)) << file << p << true;
+            QTest::addRow("%s %s", qPrintable(file), qPrintable(p)) << file << p << true << 1;
     }
 }
 
@@ -40,6 +42,7 @@ void TestShippedTemplates::waybillHasEveryPlaceholder()
     QFETCH(QString, file);
     QFETCH(QString, placeholder);
     QFETCH(bool, wholeCell);
+    QFETCH(int, places);
     TReportControl r;
     QString error;
     QVERIFY2(r.LoadFromFile(QStringLiteral(TEMPLATE_DIR "/") + file, &error), qPrintable(error));
@@ -51,7 +54,7 @@ void TestShippedTemplates::waybillHasEveryPlaceholder()
             found += wholeCell ? text == placeholder : text.count(placeholder);
         }
     }
-    QCOMPARE(found, 1);
+    QCOMPARE(found, places);
 }
 
 void TestShippedTemplates::manifestFillsTenRowsAPage()

@@ -145,6 +145,17 @@ private slots:
         w->waybillSearch()->setText(QStringLiteral("TY002"));
         w->findWaybill();
         QCOMPARE(w->waybills()->value("BillCode").toString(), QStringLiteral("TY002"));
+        // A scanner types a label's code and Enter: its waybill is found, the code left
+        // selected for the next scan.
+        w->waybills()->first();
+        QVERIFY(w->waybills()->value("BillCode").toString() != QStringLiteral("TY002"));
+        w->activateWindow();
+        w->waybillSearch()->setFocus();
+        w->waybillSearch()->selectAll();
+        QTest::keyClicks(w->waybillSearch(), QStringLiteral("TY002-2"));
+        QTest::keyClick(w->waybillSearch(), Qt::Key_Return);
+        QCOMPARE(w->waybills()->value("BillCode").toString(), QStringLiteral("TY002"));
+        QCOMPARE(w->waybillSearch()->selectedText(), QStringLiteral("TY002-2"));
         // Enter in a box moves on to the next control.
         w->activateWindow();
         w->shipmentSearch()->setFocus();

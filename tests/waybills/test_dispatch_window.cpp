@@ -15,6 +15,7 @@
 #include "user_input.h"
 #include "vehicle_file_window.h"
 #include "waybill_data_module.h"
+#include "waybill_scan.h"
 #include "window_catalogue.h"
 #include "window_table.h"
 #include "workstation_session.h"
@@ -584,6 +585,57 @@ private slots:
         QCOMPARE(w->shipments()->state(), DataSet::State::Insert);
         click(w, Command::Cancel);
         QCOMPARE(placeOf("T1"), on(-1));
+    }
+
+    // A scanner types the code and Enter: the waybill goes onto the shipment being edited; a
+    // second piece of it is no error; what cannot be loaded is refused with the reason.
+    void scanningLoadsOntoTheShipment()
+    {
+        const auto scan = [](TFmFhgl *w, const QString &code) {
+            auto *box = w->findChild<ScanBox *>();
+            QVERIFY(box);
+            QTest::keyClicks(box, code);
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY(box->text().isEmpty());
+        };
+        for (const char *code : {"S1", "S2", "S3", "S4", "S5"})
+            addWaybill(code, 10);
+        const QList<int> shipments{addShipment({"S4"}), addShipment({"S5"})};
+        db->execute("update Work_SubmitBill set ReciveOK = 0 where BillCode = 'S2'");
+        Database other;
+        other.open(m_test.settings());
+        ShipmentLoading theirs(other, WorkstationSession::of(other).id());
+        theirs.begin(std::nullopt);
+        QVERIFY(theirs.moveOnto(db->scalar("select SubmitBillID from Work_SubmitBill where BillCode = 'S3'").toInt()));
+
+        TFmFhgl *w = openWindow();
+        scan(w, "S1");
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("请先增加或修改发货单，再扫描装车！")});
+        m_prompts->clear();
+        click(w, Command::Edit);
+        const int mine = w->shipments()->value("ConsignBillID").toInt();
+        const bool firstIsMine = mine == shipments[0];
+        const QString ownWaybill = firstIsMine ? "S4" : "S5", othersWaybill = firstIsMine ? "S5" : "S4";
+        const QString othersCode = db->scalar("select BillCode from Work_ConsignBill where ConsignBillID = :id",
+                                              {{"id", firstIsMine ? shipments[1] : shipments[0]}}).toString();
+        scan(w, "S1-2");
+        scan(w, "S1");
+        scan(w, ownWaybill);
+        QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+        QCOMPARE(w->loadedList()->recordCount(), 2);
+        QCOMPARE(w->loadedList()->value("BillCode").toString(), ownWaybill);
+        QCOMPARE(placeOf("S1"), on(mine));
+        QCOMPARE(stored(mine, "ShipChargeTotal"), 20.0);
+
+        for (const QString &code : {QStringLiteral("S2"), QStringLiteral("S3"), othersWaybill, QStringLiteral("S9")})
+            scan(w, code);
+        QCOMPARE(m_prompts->texts(), (QStringList{QStringLiteral("托运单“S2”已到货，不能装车！"),
+                                                  QStringLiteral("托运单“S3”正在其他发货单上装车！"),
+                                                  QStringLiteral("托运单“%1”已装在发货单“%2”上！").arg(othersWaybill, othersCode),
+                                                  QStringLiteral("找不到托运单“S9”！")}));
+        QCOMPARE(w->loadedList()->recordCount(), 2);
+        click(w, Command::Cancel);
+        QCOMPARE(placeOf("S1"), unshipped());
     }
 
     // 确认 saves a pending edit first, asks, and reports only what the database holds: confirmed

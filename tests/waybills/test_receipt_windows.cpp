@@ -118,6 +118,35 @@ private slots:
     }
 
     // 确认 stores the shown number; 取消 stores nothing and the number is not drawn again.
+    // The code box filters by the part of a code typed; a scanned label's code (Enter ends
+    // it) shows its waybill.
+    void codeBoxTakesLabelScans()
+    {
+        addWaybill(QStringLiteral("TY0012"), m_shipment);
+        TFmHdgl *w = openList();
+        QVERIFY(w);
+        auto *box = w->findChild<QLineEdit *>(QStringLiteral("EditBillCode"));
+        QVERIFY(box);
+        const auto shown = [w] {
+            QStringList codes;
+            for (w->mainDataSet()->first(); !w->mainDataSet()->eof(); w->mainDataSet()->next())
+                codes << w->mainDataSet()->value("BillCode").toString();
+            return codes;
+        };
+        for (const auto &[typed, expected] : {std::pair{"TY001", QStringList{"TY001", "TY0012"}},
+                                              std::pair{"TY0012-3", QStringList{"TY0012"}}}) {
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(typed));
+            QTest::keyClick(box, Qt::Key_Return);
+            QStringList codes = shown();
+            codes.sort();
+            QCOMPARE(codes, expected);
+        }
+        QCOMPARE(m_prompts->texts(), QStringList());
+        box->clear();
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
     void numberShownIsStored_data()
     {
         QTest::addColumn<bool>("confirm");

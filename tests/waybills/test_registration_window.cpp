@@ -11,8 +11,10 @@
 #include "report_model.h"
 #include "scripted_prompts.h"
 #include "session.h"
+#include "symbol_reading.h"
 #include "test_database.h"
 #include "waybill_data_module.h"
+#include "waybill_scan.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -406,6 +408,44 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + " in " + text));
         for (const QString &label : absent)
             QVERIFY2(!text.contains(label), qPrintable(label));
+    }
+
+    // A scanned waybill or label code moves the list to its waybill.
+    void scanningFindsTheWaybill()
+    {
+        addPrintableWaybill();
+        db->execute("insert into Work_SubmitBill (BillCode, DeliveryOK, ReciveOK, SettleOK) values ('TY10', 1, 1, 1)");
+        open();
+        auto *box = w->findChild<ScanBox *>();
+        QVERIFY(box);
+        const auto scan = [box](const QString &code) {
+            QTest::keyClicks(box, code);
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        for (const QString code : {"TY9-2", "TY10", "TY9"}) {
+            scan(code);
+            QCOMPARE(w->mainDataSet()->value("BillCode").toString(), code.section(u'-', 0, 0));
+        }
+        scan(QStringLiteral("TY77"));
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("找不到托运单“TY77”！")});
+        QCOMPARE(w->mainDataSet()->value("BillCode").toString(), QStringLiteral("TY9"));
+    }
+
+    // 标签: a label per piece, each with its own code a scanner reads, and its place in the count.
+    void labelsCarryEveryPieceCode()
+    {
+        addPrintableWaybill();
+        open();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("labels.pdf");
+        PrintService::instance().setPdfOutput(pdf);
+        QTest::mouseClick(w->toolButton(QStringLiteral("ToolButtonLabels")), Qt::LeftButton);
+        PrintService::instance().setPdfOutput(QString());
+        QCOMPARE(m_prompts->texts(), QStringList());
+        QCOMPARE(symbolsOnPages(pdf, 300), (QList<QStringList>{{"CODE-128:TY9-1"}, {"CODE-128:TY9-2"}, {"CODE-128:TY9-3"}}));
+        const QString text = pdfText(pdf);
+        for (const QString &expected : {"沐岩货运", "TY9", "第1件/共3件", "第3件/共3件", "027-8888"})
+            QVERIFY2(text.contains(expected), qPrintable(expected + " in " + text));
     }
 
     void previewShowsTheFilledWaybill()

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
 
 #include <cstdio>
 
@@ -24,9 +26,13 @@ int main(int argc, char *argv[])
         void (*build)(TReportControl &);
     } templates[] = {{"submitbill.ept", buildWaybillTemplate},
                      {"submitbill_t.ept", buildPrePrintedWaybillTemplate},
-                     {"consignbill.ept", buildManifestTemplate}};
+                     {"consignbill.ept", buildManifestTemplate},
+                     {"label.ept", buildLabelTemplate}};
     for (const auto &t : templates) {
         TReportControl report;
+        if (t.build == buildLabelTemplate)
+            report.SetPageLayout(QPageLayout(QPageSize(QSizeF(100, 70), QPageSize::Millimeter), QPageLayout::Portrait,
+                                             QMarginsF(), QPageLayout::Millimeter));
         t.build(report);
         QString error;
         const QString path = QDir(args[1]).filePath(QString::fromLatin1(t.file));

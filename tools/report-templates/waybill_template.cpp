@@ -15,7 +15,7 @@ struct Cell
 constexpr ColorRef HeaderShade = 0xE8E8E8;
 constexpr int FormWidth = 640;
 
-QList<TReportCell *> addRow(TReportControl &report, const QList<Cell> &cells, int height)
+QList<TReportCell *> addRow(TReportControl &report, const QList<Cell> &cells, int height, int formWidth = FormWidth)
 {
     TReportLine *line = report.AppendLine();
     line->SetUserHeight(height);
@@ -24,7 +24,7 @@ QList<TReportCell *> addRow(TReportControl &report, const QList<Cell> &cells, in
         line->AppendCell()->SetWidth(c.width);
         width += c.width;
     }
-    Q_ASSERT(width == FormWidth);
+    Q_ASSERT(width == formWidth);
     report.Relayout();
     QList<TReportCell *> made;
     for (int i = 0; i < cells.size(); ++i) {
@@ -64,6 +64,13 @@ void noBorders(TReportControl &report, const QList<TReportCell *> &cells)
     report.SetCellBorders(false, false, false, false, 1, 1, 1, 1);
 }
 
+void showAs(TReportControl &report, const QList<TReportCell *> &cells, CellSymbol symbol)
+{
+    select(report, cells);
+    report.SetCellSymbol(symbol);
+    report.SetCellAlign(1, 1);
+}
+
 } // namespace
 
 static void buildWaybillForm(TReportControl &report);
@@ -99,7 +106,8 @@ void buildPrePrintedWaybillTemplate(TReportControl &report)
 void buildManifestTemplate(TReportControl &report)
 {
     constexpr int rowsPerPage = 10;
-    const auto title = addRow(report, {{FormWidth, QStringLiteral("[公司]发货清单")}}, 40);
+    const auto title = addRow(report, {{160, QStringLiteral("[单据号]")}, {360, QStringLiteral("[公司]发货清单")},
+                                       {120, QStringLiteral("[单据号]")}}, 64);
     const auto firm = addRow(report, {{80, QStringLiteral("地址")}, {300, QStringLiteral("[公司地址]")},
                                       {60, QStringLiteral("邮编")}, {200, QStringLiteral("[邮编]")}}, 24);
     const auto phones = addRow(report, {{80, QStringLiteral("电话")}, {300, QStringLiteral("[电话]")},
@@ -124,9 +132,11 @@ void buildManifestTemplate(TReportControl &report)
                                         {240, QStringLiteral("[打印日期]")}, {160, QStringLiteral("第[当前页]页，共[总页]页")}},
                                24);
     noBorders(report, title + footer);
-    select(report, title);
+    select(report, {title[1]});
     report.SetCellFont(font(24, true));
     report.SetCellAlign(1, 1);
+    showAs(report, {title[0]}, CellSymbol::Code128);
+    showAs(report, {title[2]}, CellSymbol::QrCode);
     select(report, labels(firm) + labels(phones) + labels(shipment) + header);
     report.SetCellAlign(1, 1);
     report.SetCellColors(0x000000, HeaderShade);
@@ -139,7 +149,7 @@ void buildManifestTemplate(TReportControl &report)
 
 static void buildWaybillForm(TReportControl &report)
 {
-    const auto title = addRow(report, {{FormWidth, QStringLiteral("[公司名]货物托运单")}}, 44);
+    const auto title = addRow(report, {{440, QStringLiteral("[公司名]货物托运单")}, {200, QStringLiteral("[单据号]")}}, 56);
     const auto heading = addRow(report, {{320, QStringLiteral("托运单号：[单据号]")}, {320, QStringLiteral("托运日期：[托运日期]")}}, 28);
     const auto consignor = addRow(report, {{100, QStringLiteral("托运人")}, {220, QStringLiteral("[托运人]")},
                                            {100, QStringLiteral("提货方式")}, {220, QStringLiteral("[提货方式]")}}, 30);
@@ -169,9 +179,10 @@ static void buildWaybillForm(TReportControl &report)
     report.CombineCells();
 
     noBorders(report, title + heading + footer);
-    select(report, title);
+    select(report, {title[0]});
     report.SetCellFont(font(26, true));
     report.SetCellAlign(1, 1);
+    showAs(report, {title[1]}, CellSymbol::Code128);
     select(report, {heading[1]});
     report.SetCellAlign(2, 1);
     select(report, footer);
@@ -193,5 +204,30 @@ static void buildWaybillForm(TReportControl &report)
     report.SetCellColors(0x000000, HeaderShade);
     select(report, total);
     report.SetCellFont(font(16, true));
+    report.ClearSelection();
+}
+
+void buildLabelTemplate(TReportControl &report)
+{
+    // 100 × 70 mm at the engine's 96 dots an inch, inside margins of 2 mm.
+    report.SetMargins(2, 2, 2, 2);
+    constexpr int Width = 356;
+    const auto firm = addRow(report, {{Width, QStringLiteral("[公司名]")}}, 30, Width);
+    const auto code = addRow(report, {{Width, QStringLiteral("[标签条码]")}}, 70, Width);
+    const auto bill = addRow(report, {{Width, QStringLiteral("[单据号]")}}, 22, Width);
+    const auto to = addRow(report, {{70, QStringLiteral("到站")}, {286, QStringLiteral("[简要地址]")}}, 36, Width);
+    const auto whom = addRow(report, {{70, QStringLiteral("收货人")}, {286, QStringLiteral("[收货人]")}}, 26, Width);
+    const auto phone = addRow(report, {{70, QStringLiteral("电话")}, {286, QStringLiteral("[收货人电话]")}}, 26, Width);
+    const auto piece = addRow(report, {{Width, QStringLiteral("第 [件次] 件 / 共 [总件数] 件")}}, 26, Width);
+
+    noBorders(report, firm + code + bill + piece);
+    select(report, firm + bill + piece);
+    report.SetCellFont(font(16, true));
+    report.SetCellAlign(1, 1);
+    showAs(report, code, CellSymbol::Code128);
+    select(report, {to[1]});
+    report.SetCellFont(font(22, true));
+    select(report, {to[0], whom[0], phone[0]});
+    report.SetCellAlign(1, 1);
     report.ClearSelection();
 }

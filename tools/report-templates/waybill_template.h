@@ -8,3 +8,5 @@ void buildWaybillTemplate(TReportControl &report);
 void buildPrePrintedWaybillTemplate(TReportControl &report);
 // The shipment manifest: page placeholders and a data line of ten rows per page.
 void buildManifestTemplate(TReportControl &report);
+// A label for every piece of a waybill, 100 × 70 mm, with its code as a barcode.
+void buildLabelTemplate(TReportControl &report);
