@@ -11,7 +11,7 @@
 // description comes with its step here and a higher CurrentVersion.
 namespace SchemaUpgrade {
 
-constexpr int CurrentVersion = 3;
+constexpr int CurrentVersion = 4;
 
 struct Step
 {

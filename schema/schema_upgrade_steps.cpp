@@ -192,6 +192,17 @@ void addFirstDayRows(Database &db, QStringList &notes)
         notes << QStringLiteral("已增加送货方式：%1。").arg(added.join(QStringLiteral("、")));
 }
 
+// Version 4: the scans of signed return receipts are kept with their waybills.
+void addReceiptScans(Database &db, QStringList &)
+{
+    createTable(db, {"Work_ReceiptScan",
+                     {{"SubmitBillID", T::Integer, 0, true}, {"FileName", T::Text, 255, true}, {"Kind", T::Text, 64, true},
+                      {"FileSize", T::Integer, 0, true}, {"Content", T::Binary, 0, true}, {"AttachedBy", T::Text, 64},
+                      {"AttachedAt", T::DateTime, 0, true}},
+                     {"SubmitBillID"},
+                     {}});
+}
+
 } // namespace
 
 namespace SchemaUpgrade {
@@ -202,6 +213,7 @@ QList<Step> steps()
         {1, QStringLiteral("版本记录，登录失败记录，操作员名称不分大小写，部门名称必填且不重复，统计用的索引"), addPiecesBeforeVersions},
         {2, QStringLiteral("发货单的毛利润按统一规则重算"), recomputeGrossProfit},
         {3, QStringLiteral("送货方式的标准项目"), addFirstDayRows},
+        {4, QStringLiteral("回单扫描件"), addReceiptScans},
     };
 }
 

@@ -178,6 +178,13 @@ QList<TableDef> waybillTables()
          {{"ID", T::Identity}, ColumnDef{"BackCodeOrg", T::Text, 64}.labelled("回单反馈机构").requiredAs()},
          {},
          {IndexDef{"UQ_BackCodeOrg", {"BackCodeOrg"}, true}.refusing("您已输入此机构！")}},
+        // The scan of a waybill's signed return receipt, one per waybill (receipt_scans.h).
+        {"Work_ReceiptScan",
+         {{"SubmitBillID", T::Integer, 0, true}, {"FileName", T::Text, 255, true}, {"Kind", T::Text, 64, true},
+          {"FileSize", T::Integer, 0, true}, {"Content", T::Binary, 0, true}, {"AttachedBy", T::Text, 64},
+          {"AttachedAt", T::DateTime, 0, true}},
+         {"SubmitBillID"},
+         {}},
     };
 }
 

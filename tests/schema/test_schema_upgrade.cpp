@@ -22,6 +22,7 @@ const QMap<int, QString> RecordedFingerprints = {
     {1, QStringLiteral("c56023bd15e4d49d")},
     {2, QStringLiteral("c56023bd15e4d49d")},
     {3, QStringLiteral("c56023bd15e4d49d")},
+    {4, QStringLiteral("7c5725ee98d07c19")},
 };
 
 QString descriptionsFingerprint()
@@ -42,12 +43,13 @@ template <typename List> void dropNamed(List &list, const QString &name)
 }
 
 // The tables of a database made before versions were kept: today's descriptions without what
-// version 1 added, and a consignor's waybills indexed by him alone.
+// versions 1 and 4 added, and a consignor's waybills indexed by him alone.
 QList<TableDef> versionZeroTables()
 {
     QList<TableDef> tables = allTables();
     dropNamed(tables, QStringLiteral("Sys_SchemaVersion"));
     dropNamed(tables, QStringLiteral("Sys_LoginFailures"));
+    dropNamed(tables, QStringLiteral("Work_ReceiptScan"));
     for (TableDef &t : tables) {
         if (t.name == u"Sys_Operators") {
             for (IndexDef &i : t.indexes)
