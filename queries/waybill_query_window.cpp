@@ -8,6 +8,7 @@
 #include "grid_export.h"
 #include "grid_printer.h"
 #include "prompt_service.h"
+#include "receipt_scan_viewer.h"
 #include "scan_box.h"
 #include "statistics_pieces.h"
 #include "statistics_queries.h"
@@ -84,6 +85,7 @@ void TFmYdcx::buildToolBar()
     m_toolBar->addSeparator();
     addPrintActions(m_toolBar, [this](bool preview) { preview ? m_printer->preview() : m_printer->print(); });
     addToolAction(m_toolBar, QStyle::SP_DialogSaveButton, QStringLiteral("导出"), [this] { exportRows(); });
+    addToolAction(m_toolBar, QStyle::SP_FileDialogContentsView, QStringLiteral("查看回单"), [this] { viewReceipt(); });
     addCloseAction(m_toolBar);
     auto *scan = new ScanBox(this);
     m_toolBar->addSeparator();
@@ -175,6 +177,15 @@ void TFmYdcx::exportRows()
     QString error;
     if (!GridExport::write(*m_grid, file, &error))
         PromptService::instance().error(this, error);
+}
+
+void TFmYdcx::viewReceipt()
+{
+    if (!m_rows->isActive() || m_rows->isEmpty())
+        return;
+    const QString code = m_rows->value(QStringLiteral("BillCode")).toString();
+    if (const std::optional<ScannedWaybill> waybill = findScannedWaybill(*m_rows->database(), code))
+        showReceiptScan(this, *m_rows->database(), waybill->id, code);
 }
 
 void TFmYdcx::pickConsignor()

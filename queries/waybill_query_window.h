@@ -39,6 +39,8 @@ public:
     void showScanned(const QString &code);
     // "导出": asks for the file; ".csv" writes CSV, anything else the tab-separated ".xls".
     void exportRows();
+    // "查看回单": the scan of the current waybill's signed receipt.
+    void viewReceipt();
 
 private:
     void buildToolBar();

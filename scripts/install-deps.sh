@@ -8,8 +8,10 @@ PACKAGES=(
   # Qt Charts' CMake package needs the OpenGL module's, which its Debian package leaves out.
   qt6-charts-dev libqt6opengl6-dev
   libsodium-dev fonts-noto-cjk
-  # Barcodes on bills and labels; zbar only decodes them in the tests.
+  # Barcodes on bills and labels; zbarimg decodes them in the tests.
   libzint-dev zbar-tools
+  # Barcodes read from the scans of signed receipts.
+  libzbar-dev
   libsqlite3-dev libpq-dev postgresql sqlite3
   xvfb xauth poppler-utils
   clang libclang-rt-dev ccache lld

@@ -1,5 +1,6 @@
 #include "receipt_windows.h"
 
+#include "barcode_reading.h"
 #include "communion.h"
 #include "data_grid.h"
 #include "dataset.h"
@@ -7,20 +8,44 @@
 #include "grid_printer.h"
 #include "master_data_module.h"
 #include "prompt_service.h"
+#include "receipt_scan_viewer.h"
+#include "receipt_scans.h"
+#include "session.h"
 #include "sql_condition.h"
 #include "system_data_module.h"
 #include "waybill_data_module.h"
 #include "waybill_scan.h"
 
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 
 namespace {
+
+// The one local file being dragged; empty for anything else.
+QString droppedFile(const QMimeData *data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+// The first code on the scan that names a waybill.
+std::optional<ScannedWaybill> waybillOnScan(Database &db, const ReceiptScans::Scan &scan)
+{
+    if (scan.isPdf())
+        return std::nullopt;
+    for (const QString &code : barcodesInImage(QImage::fromData(scan.content)))
+        if (std::optional<ScannedWaybill> waybill = findScannedWaybill(db, code))
+            return waybill;
+    return std::nullopt;
+}
 
 QPushButton *button(const QString &text, const char *name)
 {
@@ -55,6 +80,11 @@ TFmHdgl::TFmHdgl(QWidget *parent)
                  Command::Preview, Command::Close});
     addCommand(QStringLiteral("刷新"), QStringLiteral("ToolButtonRefresh"), [this] { refresh(); },
                Enabling::WhileBrowsing, Command::Last);
+    addCommand(QStringLiteral("附加扫描件"), QStringLiteral("ToolButtonAttachScan"), [this] { attachScan(); },
+               Enabling::WhileBrowsing, std::nullopt, style()->standardIcon(QStyle::SP_DialogOpenButton));
+    addCommand(QStringLiteral("查看扫描件"), QStringLiteral("ToolButtonViewScan"), [this] { viewScan(); },
+               Enabling::WhileBrowsing, std::nullopt, style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setAcceptDrops(true);
     setMainDataSet(DMYwcl().ADOQRReturnBillCode());
 
     auto *panel = new QHBoxLayout;
@@ -150,6 +180,95 @@ void TFmHdgl::remind()
     if (!days)
         return showInfo(error, this);
     ChildWindows::add(new TFmBackCode_Warning(*days));
+}
+
+void TFmHdgl::attachScan()
+{
+    const QString path = PromptService::instance().openFileName(
+        this, QStringLiteral("附加回单扫描件"),
+        QStringLiteral("图片或PDF文件 (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.pdf);;所有文件 (*)"));
+    if (!path.isEmpty())
+        attachFile(path);
+}
+
+void TFmHdgl::attachFile(const QString &path)
+{
+    QString refusal;
+    std::optional<ReceiptScans::Scan> scan = ReceiptScans::readFile(path, &refusal);
+    if (!scan)
+        return showInfo(refusal, this);
+    Database &db = *mainDataSet()->database();
+    DataSet *list = mainDataSet();
+    std::optional<ScannedWaybill> waybill;
+    if (list->isActive() && !list->isEmpty())
+        waybill = ScannedWaybill{list->value("SubmitBillID").toInt(), list->value("BillCode").toString()};
+    if (const std::optional<ScannedWaybill> onScan = waybillOnScan(db, *scan)) {
+        if (waybill && waybill->id != onScan->id) {
+            const std::optional<int> choice = PromptService::instance().choose(
+                this,
+                QStringLiteral("扫描件上的条码是托运单“%1”，而选中的是托运单“%2”。附加到哪一张托运单？")
+                    .arg(onScan->billCode, waybill->billCode),
+                {onScan->billCode + QStringLiteral("（条码）"), waybill->billCode + QStringLiteral("（选中）")});
+            if (!choice)
+                return;
+            if (*choice == 0)
+                waybill = onScan;
+        } else {
+            waybill = onScan;
+        }
+    }
+    if (!waybill)
+        return showInfo(QStringLiteral("请先选择要附加回单扫描件的托运单。"), this);
+    const std::optional<QString> attached = ReceiptScans::attachedName(db, waybill->id);
+    if (attached && PromptService::instance().question(this, QStringLiteral("托运单“%1”已有回单扫描件“%2”，是否替换？")
+                                                                 .arg(waybill->billCode, *attached)) !=
+                        PromptService::Answer::Yes)
+        return;
+    scan->attachedBy = session().CurrentOperatorName;
+    scan->attachedAt = db.serverNow();
+    try {
+        ReceiptScans::store(db, waybill->id, *scan, attached.has_value());
+    } catch (const DbError &e) {
+        if (e.kind() != DbError::Kind::InvalidValue && e.kind() != DbError::Kind::Conflict)
+            throw;
+        return showInfo(e.message(), this);
+    }
+    moveTo(*waybill);
+    showInfo(QStringLiteral("回单扫描件已附加到托运单“%1”。").arg(waybill->billCode), this);
+}
+
+void TFmHdgl::moveTo(const ScannedWaybill &waybill)
+{
+    DataSet *list = mainDataSet();
+    if (list->locate(QStringLiteral("SubmitBillID"), waybill.id))
+        return;
+    // Outside the filter of the code box: shown by its own code.
+    m_code->setText(waybill.billCode);
+    filter();
+    list->locate(QStringLiteral("SubmitBillID"), waybill.id);
+}
+
+void TFmHdgl::viewScan()
+{
+    DataSet *list = mainDataSet();
+    if (!list->isActive() || list->isEmpty())
+        return;
+    showReceiptScan(this, *list->database(), list->value("SubmitBillID").toInt(), list->value("BillCode").toString());
+}
+
+void TFmHdgl::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFmHdgl::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    guarded([&] { attachFile(path); });
 }
 
 TFmHdhsc::TFmHdhsc(int submitBillId, const QString &billCode, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maintenance_window.h"
+#include "waybill_codes.h"
 
 #include <QDate>
 #include <QDialog>
@@ -11,6 +12,8 @@ class QPushButton;
 
 // "回单管理": the waybills on a shipment that need a return receipt. "生成回单号" numbers the
 // current one through TFmHdhsc; "提醒" opens the overdue report for the days in the box.
+// "附加扫描件" (or a file dropped on the window) attaches the scan of the signed receipt,
+// to the waybill whose barcode it shows when one decodes; "查看扫描件" shows it.
 class TFmHdgl : public TFormMaintenance
 {
     Q_OBJECT
@@ -26,11 +29,19 @@ public:
     void numberReceipt();
     void remind();
     void refresh();
+    // "附加扫描件": asks for the file.
+    void attachScan();
+    void attachFile(const QString &path);
+    void viewScan();
 
 protected:
     void activated() override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void moveTo(const ScannedWaybill &waybill);
+
     QLineEdit *m_code;
     QLineEdit *m_days;
     QPushButton *m_number;

@@ -1,28 +1,69 @@
+#include "cell_symbol.h"
 #include "child_window_host.h"
 #include "data_grid.h"
 #include "dataset.h"
 #include "delivery_settlement.h"
+#include "receipt_scan_viewer.h"
+#include "receipt_scans.h"
 #include "receipt_windows.h"
 #include "scripted_prompts.h"
 #include "session.h"
 #include "test_database.h"
 #include "window_catalogue.h"
+#include "waybill_query_window.h"
 #include "window_table.h"
 
 #include "test_main.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
 
+namespace {
+
+// A signed receipt as a scanner sends it: a white page with writing, and the waybill's
+// barcode when `code` is given.
+QImage receiptPage(const QString &code = {})
+{
+    QImage page(700, 420, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.setPen(Qt::darkGray);
+    p.drawRect(20, 20, 660, 380);
+    p.drawText(QRect(40, 300, 620, 60), Qt::AlignCenter, QStringLiteral("货物已收到，签收人：李四"));
+    if (!code.isEmpty())
+        drawSymbol(p, QRectF(60, 60, 580, 200), CellSymbol::Code128, code, Qt::black, 1);
+    return page;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
 // 回单管理 as a clerk uses it: the number the dialog shows is the one stored, a cancelled
-// number is a gap, a waybill is numbered once, and 提醒 lists the overdue receipts.
+// number is a gap, a waybill is numbered once, and 提醒 lists the overdue receipts. The scan
+// of a signed receipt is attached to the waybill its barcode names, or the one selected, and
+// shown from 回单管理 and 运单查询; other files are refused.
 class ReceiptWindowsTest : public QObject
 {
     Q_OBJECT
@@ -33,6 +74,54 @@ private:
     ScriptedPrompts *m_prompts = nullptr;
     QDate m_today;
     qint64 m_shipment = 0;
+    QTemporaryDir m_files;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Runs 附加扫描件 on TY001 with the file.
+    void attachThroughCommand(TFmHdgl *w, const QString &path)
+    {
+        QVERIFY(w->mainDataSet()->locate("BillCode", QStringLiteral("TY001")));
+        m_prompts->fileNames.enqueue(path);
+        w->toolButton(QStringLiteral("ToolButtonAttachScan"))->click();
+    }
+
+    // What the clerk was told or asked, the file dialog left out.
+    QStringList said() const
+    {
+        QStringList out;
+        for (const ScriptedPrompts::Shown &s : m_prompts->shown)
+            if (s.kind != u"open")
+                out << s.text;
+        return out;
+    }
+
+    // The stored scans: bill code -> file name|kind|size|who.
+    QMap<QString, QString> storedScans()
+    {
+        QMap<QString, QString> out;
+        for (const SqlRecord &r : db->rows("select sb.BillCode, r.FileName, r.Kind, r.FileSize, r.AttachedBy, r.Content "
+                                           "from Work_ReceiptScan r join Work_SubmitBill sb on sb.SubmitBillID = r.SubmitBillID"))
+            out.insert(r.value(0).toString(), QStringList{r.value(1).toString(), r.value(2).toString(),
+                                                          r.value(3).toString(), r.value(4).toString()}
+                                                  .join(u'|'));
+        return out;
+    }
+
+    QByteArray storedContent(const QString &billCode)
+    {
+        return db->scalar("select r.Content from Work_ReceiptScan r join Work_SubmitBill sb on sb.SubmitBillID = "
+                          "r.SubmitBillID where sb.BillCode = :c",
+                          {{"c", billCode}})
+            .toByteArray();
+    }
 
     TFmHdgl *openList()
     {
@@ -101,7 +190,8 @@ private slots:
     {
         m_prompts = ScriptedPrompts::install();
         session().CurrentActionAllowed = true;
-        for (const char *table : {"Work_SubmitBill", "Work_ConsignBill"})
+        session().CurrentOperatorName = QStringLiteral("回单员");
+        for (const char *table : {"Work_ReceiptScan", "Work_SubmitBill", "Work_ConsignBill"})
             db->execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
         db->execute("update Sys_TableDefines set Prefix = 'HD', NoLength = 4, NextNo = 7 where TableName = "
                     "'Work_SubmitBill.ReturnBillCode'");
@@ -114,6 +204,8 @@ private slots:
         m_host->area()->closeAllSubWindows();
         ChildWindowHost::settle();
         QVERIFY(m_prompts->answers.isEmpty());
+        QVERIFY(m_prompts->choices.isEmpty());
+        QVERIFY(m_prompts->fileNames.isEmpty());
         QVERIFY(!db->inTransaction());
     }
 
@@ -249,6 +341,206 @@ private slots:
             got << overdue->value("BillCode").toString() + u'|' +
                        report->grid()->dataSet()->fieldByName("WarningDate")->displayText();
         QCOMPARE(got, rows);
+    }
+
+    // A scan whose barcode (here a label's, "托运单号-i") names another waybill than the one
+    // selected: the clerk chooses, and the list moves to the waybill that took it.
+    void barcodeOnScanNamesItsWaybill_data()
+    {
+        QTest::addColumn<std::optional<int>>("choice");
+        QTest::addColumn<QString>("attachedTo");
+        QTest::newRow("the barcode's") << std::optional<int>(0) << "TY002";
+        QTest::newRow("the selected") << std::optional<int>(1) << "TY001";
+        QTest::newRow("cancelled") << std::optional<int>() << "";
+    }
+    void barcodeOnScanNamesItsWaybill()
+    {
+        QFETCH(std::optional<int>, choice);
+        QFETCH(QString, attachedTo);
+        addWaybill(QStringLiteral("TY002"), m_shipment);
+        const QByteArray png = encoded(receiptPage(QStringLiteral("TY002-1")), "PNG");
+        TFmHdgl *w = openList();
+        QVERIFY(w);
+        m_prompts->choices.enqueue(choice);
+        attachThroughCommand(w, writeFile(QStringLiteral("回单.png"), png));
+
+        QStringList expected{QStringLiteral("扫描件上的条码是托运单“TY002”，而选中的是托运单“TY001”。附加到哪一张托运单？")};
+        if (attachedTo.isEmpty()) {
+            QCOMPARE(storedScans(), (QMap<QString, QString>()));
+        } else {
+            expected << QStringLiteral("回单扫描件已附加到托运单“%1”。").arg(attachedTo);
+            QCOMPARE(storedScans(), (QMap<QString, QString>{
+                                        {attachedTo, QStringLiteral("回单.png|image/png|%1|回单员").arg(png.size())}}));
+            QCOMPARE(storedContent(attachedTo), png);
+            QCOMPARE(w->mainDataSet()->value("BillCode").toString(), attachedTo);
+        }
+        QCOMPARE(said(), expected);
+    }
+
+    // Without a barcode that decodes (a photograph, a PDF) the scan goes to the selected
+    // waybill, chosen through the command or dropped on the window.
+    void scanWithoutBarcodeGoesToTheSelected_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("jpeg") << "签收.jpg" << encoded(receiptPage(), "JPEG") << "image/jpeg" << false;
+        QTest::newRow("png dropped") << "签收.png" << encoded(receiptPage(), "PNG") << "image/png" << true;
+        QTest::newRow("barcode of no waybill") << "scan.png" << encoded(receiptPage(QStringLiteral("XX999")), "PNG")
+                                               << "image/png" << false;
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter p(&writer);
+            p.drawText(QPointF(100, 100), QStringLiteral("签收"));
+        }
+        QTest::newRow("pdf dropped") << "签收" << pdf << "application/pdf" << true;
+    }
+    void scanWithoutBarcodeGoesToTheSelected()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, kind);
+        QFETCH(bool, dropped);
+        addWaybill(QStringLiteral("TY002"), m_shipment);
+        TFmHdgl *w = openList();
+        QVERIFY(w);
+        const QString path = writeFile(name, content);
+        if (dropped) {
+            QVERIFY(w->mainDataSet()->locate("BillCode", QStringLiteral("TY001")));
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &drop);
+        } else {
+            attachThroughCommand(w, path);
+        }
+        QCOMPARE(said(), QStringList{QStringLiteral("回单扫描件已附加到托运单“TY001”。")});
+        QCOMPARE(storedScans(), (QMap<QString, QString>{
+                                    {"TY001", QStringLiteral("%1|%2|%3|回单员").arg(name, kind).arg(content.size())}}));
+        QCOMPARE(storedContent(QStringLiteral("TY001")), content);
+        QCOMPARE(w->mainDataSet()->value("BillCode").toString(), QStringLiteral("TY001"));
+    }
+
+    // Files that are no scan are refused with the reason, and so is a waybill that another
+    // workstation took off the receipts meanwhile; nothing is stored.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text named .png") << "回单.png" << QByteArray("这不是图片，只是文字。\n") << ""
+                                         << "文件“回单.png”不是图片或PDF文件，不能作为回单扫描件。";
+        QByteArray broken = encoded(receiptPage(), "PNG");
+        broken.truncate(64);
+        QTest::newRow("broken png") << "scan.png" << broken << "" << "文件“scan.png”不是图片或PDF文件，不能作为回单扫描件。";
+        QTest::newRow("empty") << "scan.jpg" << QByteArray() << "" << "文件“scan.jpg”不是图片或PDF文件，不能作为回单扫描件。";
+        QByteArray large = encoded(receiptPage(), "PNG");
+        large.resize(ReceiptScans::MaxBytes + 1);
+        QTest::newRow("over 10MB") << "large.png" << large << "" << "回单扫描件不能超过10MB。";
+        QTest::newRow("no receipt wanted since") << "scan.png" << encoded(receiptPage(), "PNG")
+                                                 << "update Work_SubmitBill set Need_R_Code = 0"
+                                                 << "此托运单未发货或不需要回单，不能附加回单扫描件。";
+    }
+    void refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, setUp);
+        QFETCH(QString, message);
+        TFmHdgl *w = openList();
+        QVERIFY(w);
+        if (!setUp.isEmpty())
+            db->execute(setUp);
+        attachThroughCommand(w, writeFile(name, content));
+        QCOMPARE(said(), QStringList{message});
+        QCOMPARE(storedScans(), (QMap<QString, QString>()));
+    }
+
+    // Attaching again asks before the scan is replaced.
+    void attachingAgainAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("replace") << int(PromptService::Answer::Yes) << "second.png";
+        QTest::newRow("keep") << int(PromptService::Answer::No) << "first.jpg";
+    }
+    void attachingAgainAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, kept);
+        TFmHdgl *w = openList();
+        QVERIFY(w);
+        const QMap<QString, QByteArray> files{{"first.jpg", encoded(receiptPage(), "JPEG")},
+                                              {"second.png", encoded(receiptPage(), "PNG")}};
+        attachThroughCommand(w, writeFile(QStringLiteral("first.jpg"), files["first.jpg"]));
+        m_prompts->clear();
+        m_prompts->answers.enqueue(PromptService::Answer(answer));
+        attachThroughCommand(w, writeFile(QStringLiteral("second.png"), files["second.png"]));
+        QCOMPARE(said().first(), QStringLiteral("托运单“TY001”已有回单扫描件“first.jpg”，是否替换？"));
+        QCOMPARE(said().size(), kept == u"second.png" ? 2 : 1);
+        QCOMPARE(storedContent(QStringLiteral("TY001")), files[kept]);
+    }
+
+    // Another workstation attaches a scan while this one writes its own, unasked: the first
+    // stays and the clerk is told.
+    void secondWorkstationAttachedMeanwhile()
+    {
+        if (TestDatabase::kindFromEnvironment() == SqlDialect::Kind::SQLite)
+            QSKIP("a SQLite write transaction holds the file: the other workstation waits");
+        TFmHdgl *w = openList();
+        QVERIFY(w);
+        const QByteArray theirs = encoded(receiptPage(), "PNG");
+        Database other;
+        other.open(m_test.settings());
+        db->interruptAtWrite(1, [&] {
+            const int id = other.scalar("select SubmitBillID from Work_SubmitBill where BillCode = 'TY001'").toInt();
+            const QDateTime now = other.serverNow();
+            ReceiptScans::store(other, id, {"theirs.png", "image/png", theirs, "另一员", now}, false);
+        });
+        attachThroughCommand(w, writeFile(QStringLiteral("mine.jpg"), encoded(receiptPage(), "JPEG")));
+        QCOMPARE(said(), QStringList{QStringLiteral("其他用户刚为此托运单附加了回单扫描件，请先查看。")});
+        QCOMPARE(storedContent(QStringLiteral("TY001")), theirs);
+    }
+
+    // 查看扫描件 in 回单管理 and 查看回单 in 运单查询 show the stored picture; a waybill
+    // without a scan says so.
+    void viewingShowsTheStoredPicture()
+    {
+        TFmHdgl *w = openList();
+        QVERIFY(w);
+        w->toolButton(QStringLiteral("ToolButtonViewScan"))->click();
+        QCOMPARE(said(), QStringList{QStringLiteral("托运单“TY001”还没有回单扫描件。")});
+        QVERIFY(!w->findChild<ReceiptScanViewer *>());
+
+        const QImage page = receiptPage(QStringLiteral("TY001"));
+        attachThroughCommand(w, writeFile(QStringLiteral("回单.png"), encoded(page, "PNG")));
+        w->toolButton(QStringLiteral("ToolButtonViewScan"))->click();
+        auto *viewer = w->findChild<ReceiptScanViewer *>();
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("回单扫描件 - TY001"));
+        QCOMPARE(viewer->image().convertToFormat(QImage::Format_RGB32), page);
+
+        auto *query = m_host->open<TFmYdcx>(QStringLiteral("Tjfx_ydcx"));
+        QVERIFY(query);
+        query->showScanned(QStringLiteral("TY001"));
+        QAction *view = nullptr;
+        for (QAction *a : query->toolBar()->actions())
+            if (a->text() == u"查看回单")
+                view = a;
+        QVERIFY(view);
+        view->trigger();
+        viewer = query->findChild<ReceiptScanViewer *>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->image().convertToFormat(QImage::Format_RGB32), page);
     }
 };
 
