@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -314,6 +315,14 @@ void TFormBaseChild::addCloseAction(QToolBar *bar)
 {
     bar->addSeparator();
     addToolAction(bar, QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
+}
+
+void TFormBaseChild::setCommandKey(QAction *command, const QKeySequence &key)
+{
+    command->setShortcut(key);
+    command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    command->setToolTip(QStringLiteral("%1 (%2)").arg(command->text(), key.toString(QKeySequence::NativeText)));
+    addAction(command);
 }
 
 void TFormBaseChild::showMaximisedInArea()

@@ -14,6 +14,7 @@
 #include <utility>
 
 class QEventLoop;
+class QKeySequence;
 class QFrame;
 class QMdiSubWindow;
 class QPushButton;
@@ -111,6 +112,9 @@ protected:
     void addPrintActions(QToolBar *bar, std::function<void(bool preview)> print, const QString &suffix = {});
     // A separator and "关闭".
     void addCloseAction(QToolBar *bar);
+    // Tool buttons take no focus: the command's key works anywhere in the window instead,
+    // and its tool tip tells it.
+    void setCommandKey(QAction *command, const QKeySequence &key);
 
     // Fills the main window's area (a picker: the screen).
     void showMaximisedInArea();

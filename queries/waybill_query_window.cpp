@@ -85,7 +85,8 @@ void TFmYdcx::buildToolBar()
     m_toolBar->addSeparator();
     addPrintActions(m_toolBar, [this](bool preview) { preview ? m_printer->preview() : m_printer->print(); });
     addToolAction(m_toolBar, QStyle::SP_DialogSaveButton, QStringLiteral("导出"), [this] { exportRows(); });
-    addToolAction(m_toolBar, QStyle::SP_FileDialogContentsView, QStringLiteral("查看回单"), [this] { viewReceipt(); });
+    setCommandKey(addToolAction(m_toolBar, QStyle::SP_FileDialogContentsView, QStringLiteral("查看回单"), [this] { viewReceipt(); }),
+                  QKeySequence(Qt::Key_F3));
     addCloseAction(m_toolBar);
     auto *scan = new ScanBox(this);
     m_toolBar->addSeparator();

@@ -80,10 +80,12 @@ TFmHdgl::TFmHdgl(QWidget *parent)
                  Command::Preview, Command::Close});
     addCommand(QStringLiteral("刷新"), QStringLiteral("ToolButtonRefresh"), [this] { refresh(); },
                Enabling::WhileBrowsing, Command::Last);
-    addCommand(QStringLiteral("附加扫描件"), QStringLiteral("ToolButtonAttachScan"), [this] { attachScan(); },
-               Enabling::WhileBrowsing, std::nullopt, style()->standardIcon(QStyle::SP_DialogOpenButton));
-    addCommand(QStringLiteral("查看扫描件"), QStringLiteral("ToolButtonViewScan"), [this] { viewScan(); },
-               Enabling::WhileBrowsing, std::nullopt, style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setCommandKey(addCommand(QStringLiteral("附加扫描件"), QStringLiteral("ToolButtonAttachScan"), [this] { attachScan(); },
+                            Enabling::WhileBrowsing, std::nullopt, style()->standardIcon(QStyle::SP_DialogOpenButton)),
+                  QKeySequence(Qt::CTRL | Qt::Key_O));
+    setCommandKey(addCommand(QStringLiteral("查看扫描件"), QStringLiteral("ToolButtonViewScan"), [this] { viewScan(); },
+                            Enabling::WhileBrowsing, std::nullopt, style()->standardIcon(QStyle::SP_FileDialogContentsView)),
+                  QKeySequence(Qt::Key_F3));
     setAcceptDrops(true);
     setMainDataSet(DMYwcl().ADOQRReturnBillCode());
 

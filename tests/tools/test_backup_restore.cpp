@@ -217,17 +217,26 @@ private slots:
         qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
     }
 
+    // Receipt scans too, byte for byte.
     void restoreBringsBackTheBackedUpData()
     {
         addLog();
+        QByteArray scan(70000, '\0');
+        for (int i = 0; i < scan.size(); ++i)
+            scan[i] = char(i * 7 % 256);
+        m_test.db().execute("insert into Work_ReceiptScan (SubmitBillID, FileName, Kind, FileSize, Content, AttachedAt) "
+                            "values (1, 'scan.png', 'image/png', :size, :content, :at)",
+                            {{"size", scan.size()}, {"content", scan}, {"at", m_test.db().serverNow()}});
         const QString file = freshBackup("one.bak");
         QVERIFY(readAll(file).startsWith("MUYAN-FREIGHT-BACKUP 1\n"));
         addLog();
         addLog();
         m_test.db().execute("update Sys_Company set Name = 'changed'");
+        m_test.db().execute("delete from Work_ReceiptScan");
         QCOMPARE(logRows(), 3);
         backup().restore(file, QStringLiteral(" pw "));
         QCOMPARE(logRows(), 1);
+        QCOMPARE(m_test.db().scalar("select Content from Work_ReceiptScan where SubmitBillID = 1").toByteArray(), scan);
         QCOMPARE(m_test.db().scalar("select OperatorName from Sys_Operators where OperatorID = 1").toString(),
                  QStringLiteral("ADMIN"));
         QVERIFY(QDir(m_dir.path()).entryList({"*.part"}, QDir::Files).isEmpty());

@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -85,12 +84,12 @@ private:
         return path;
     }
 
-    // Runs 附加扫描件 on TY001 with the file.
+    // Runs 附加扫描件 on TY001 with the file, by its key in the grid.
     void attachThroughCommand(TFmHdgl *w, const QString &path)
     {
         QVERIFY(w->mainDataSet()->locate("BillCode", QStringLiteral("TY001")));
         m_prompts->fileNames.enqueue(path);
-        w->toolButton(QStringLiteral("ToolButtonAttachScan"))->click();
+        QTest::keyClick(w->grid(), Qt::Key_O, Qt::ControlModifier);
     }
 
     // What the clerk was told or asked, the file dialog left out.
@@ -125,6 +124,10 @@ private:
 
     TFmHdgl *openList()
     {
+        // The commands' keys work in the active window.
+        m_host->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_host->window()))
+            return nullptr;
         WindowCatalogue::open(QStringLiteral("Ywcl_Hdgl"), m_host->window());
         ChildWindowHost::settle();
         QMdiSubWindow *sub = m_host->area()->activeSubWindow();
@@ -516,7 +519,7 @@ private slots:
     {
         TFmHdgl *w = openList();
         QVERIFY(w);
-        w->toolButton(QStringLiteral("ToolButtonViewScan"))->click();
+        QTest::keyClick(w->grid(), Qt::Key_F3);
         QCOMPARE(said(), QStringList{QStringLiteral("托运单“TY001”还没有回单扫描件。")});
         QVERIFY(!w->findChild<ReceiptScanViewer *>());
 
@@ -528,16 +531,14 @@ private slots:
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), QStringLiteral("回单扫描件 - TY001"));
         QCOMPARE(viewer->image().convertToFormat(QImage::Format_RGB32), page);
+        viewer->close();
+        m_host->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_host->window()));
 
         auto *query = m_host->open<TFmYdcx>(QStringLiteral("Tjfx_ydcx"));
         QVERIFY(query);
         query->showScanned(QStringLiteral("TY001"));
-        QAction *view = nullptr;
-        for (QAction *a : query->toolBar()->actions())
-            if (a->text() == u"查看回单")
-                view = a;
-        QVERIFY(view);
-        view->trigger();
+        QTest::keyClick(query->grid(), Qt::Key_F3);
         viewer = query->findChild<ReceiptScanViewer *>();
         QVERIFY(viewer);
         QCOMPARE(viewer->image().convertToFormat(QImage::Format_RGB32), page);

@@ -14,6 +14,9 @@
 #include "collection_window.h"
 #include "goods_payout.h"
 #include "goods_payout_window.h"
+#include "cell_symbol.h"
+#include "receipt_scan_viewer.h"
+#include "receipt_scans.h"
 #include "receipt_windows.h"
 #include "system_data_module.h"
 #include "delivery_settlement.h"
@@ -60,6 +63,7 @@
 #include "settlement_statistics_windows.h"
 #include "financial_windows.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QPainter>
 #include <QDate>
@@ -404,9 +408,38 @@ bool shootReceipts(Database &db, const QString &folder)
         storeReturnBillCode(db, id.toInt(), DMXtgl().GetNewBillNo(QStringLiteral("Work_SubmitBill.ReturnBillCode"),
                                                                   QStringLiteral("ReturnBillCode")));
     }
+    // A signed receipt scanned with its waybill's barcode.
+    QImage page(1240, 820, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        p.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 28));
+        p.drawText(QRect(0, 40, page.width(), 60), Qt::AlignCenter, QStringLiteral("货物运输回单"));
+        drawSymbol(p, QRectF(340, 130, 560, 160), CellSymbol::Code128, QStringLiteral("TY00000301"), Qt::black, 1);
+        p.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 18));
+        p.drawText(QRect(120, 380, 1000, 300), Qt::AlignLeft | Qt::TextWordWrap,
+                   QStringLiteral("托运单号：TY00000301\n货物已如数收到，包装完好。\n\n收货人签字：李四\n日期：____年__月__日"));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
+    const int scanned = db.scalar(QStringLiteral("select SubmitBillID from Work_SubmitBill where BillCode = 'TY00000301'")).toInt();
+    const QDateTime attachedAt(db.serverNow().date(), QTime(15, 20));
+    ReceiptScans::store(db, scanned, {QStringLiteral("回单-TY00000301.png"), QStringLiteral("image/png"), png,
+                                      session().CurrentOperatorName, attachedAt},
+                        false);
     TFmHdgl *list = OpenChildWindow<TFmHdgl>();
     QApplication::processEvents();
     bool saved = save(*list->subWindow(), folder, QStringLiteral("return-receipts.png"));
+    list->mainDataSet()->locate(QStringLiteral("SubmitBillID"), scanned);
+    list->viewScan();
+    if (auto *viewer = list->findChild<ReceiptScanViewer *>()) {
+        saved = saved && save(*viewer, folder, QStringLiteral("receipt-scan.png"));
+        viewer->close();
+    } else {
+        saved = false;
+    }
     list->daysBox()->setText(QStringLiteral("4"));
     list->remind();
     QApplication::processEvents();
