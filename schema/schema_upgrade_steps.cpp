@@ -195,12 +195,13 @@ void addFirstDayRows(Database &db, QStringList &notes)
 // Version 4: the scans of signed return receipts are kept with their waybills.
 void addReceiptScans(Database &db, QStringList &)
 {
-    createTable(db, {"Work_ReceiptScan",
-                     {{"SubmitBillID", T::Integer, 0, true}, {"FileName", T::Text, 255, true}, {"Kind", T::Text, 64, true},
-                      {"FileSize", T::Integer, 0, true}, {"Content", T::Binary, 0, true}, {"AttachedBy", T::Text, 64},
-                      {"AttachedAt", T::DateTime, 0, true}},
-                     {"SubmitBillID"},
-                     {}});
+    if (!hasTable(db, QStringLiteral("Work_ReceiptScan")))
+        createTable(db, {"Work_ReceiptScan",
+                        {{"SubmitBillID", T::Integer, 0, true}, {"FileName", T::Text, 255, true}, {"Kind", T::Text, 64, true},
+                         {"FileSize", T::Integer, 0, true}, {"Content", T::Binary, 0, true}, {"AttachedBy", T::Text, 64},
+                         {"AttachedAt", T::DateTime, 0, true}},
+                        {"SubmitBillID"},
+                        {}});
 }
 
 } // namespace
