@@ -10,8 +10,8 @@ PACKAGES=(
   libsodium-dev fonts-noto-cjk
   # Barcodes on bills and labels; zbarimg decodes them in the tests.
   libzint-dev zbar-tools
-  # Barcodes read from the scans of signed receipts.
-  libzbar-dev
+  # Barcodes read from the scans of signed receipts, pictures or PDF files.
+  libzbar-dev libpoppler-qt6-dev
   libsqlite3-dev libpq-dev postgresql sqlite3
   xvfb xauth poppler-utils
   clang libclang-rt-dev ccache lld

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <poppler-qt6.h>
 #include <zbar.h>
 
 QStringList barcodesInImage(const QImage &image)
@@ -29,4 +30,16 @@ QStringList barcodesInImage(const QImage &image)
         for (const zbar_symbol_t *s = zbar_image_first_symbol(frame.get()); s; s = zbar_symbol_next(s))
             found << QString::fromUtf8(zbar_symbol_get_data(s), int(zbar_symbol_get_data_length(s)));
     return found;
+}
+
+QList<QImage> pdfPages(const QByteArray &pdf, int dpi, int limit)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    if (!document || document->isLocked())
+        return {};
+    QList<QImage> pages;
+    for (int i = 0; i < std::min(document->numPages(), limit); ++i)
+        if (const std::unique_ptr<Poppler::Page> page = document->page(i))
+            pages << page->renderToImage(dpi, dpi);
+    return pages;
 }

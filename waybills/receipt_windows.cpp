@@ -36,14 +36,15 @@ QString droppedFile(const QMimeData *data)
     return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
 }
 
-// The first code on the scan that names a waybill.
+// The first code on the scan that names a waybill. A receipt is a page or two: a PDF's
+// first pages are read, at a resolution a scanner's barcode decodes at.
 std::optional<ScannedWaybill> waybillOnScan(Database &db, const ReceiptScans::Scan &scan)
 {
-    if (scan.isPdf())
-        return std::nullopt;
-    for (const QString &code : barcodesInImage(QImage::fromData(scan.content)))
-        if (std::optional<ScannedWaybill> waybill = findScannedWaybill(db, code))
-            return waybill;
+    const QList<QImage> pages = scan.isPdf() ? pdfPages(scan.content, 200, 3) : QList<QImage>{QImage::fromData(scan.content)};
+    for (const QImage &page : pages)
+        for (const QString &code : barcodesInImage(page))
+            if (std::optional<ScannedWaybill> waybill = findScannedWaybill(db, code))
+                return waybill;
     return std::nullopt;
 }
 

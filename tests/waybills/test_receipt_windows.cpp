@@ -48,6 +48,19 @@ QImage receiptPage(const QString &code = {})
     return page;
 }
 
+// The same page as a scanner's PDF holds it: a picture across the page.
+QByteArray receiptPdf(const QString &code = {})
+{
+    const QImage page = receiptPage(code);
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter p(&writer);
+    p.drawImage(QRectF(0, 0, writer.width(), writer.width() * page.height() / page.width()), page);
+    return pdf;
+}
+
 QByteArray encoded(const QImage &image, const char *format)
 {
     QByteArray bytes;
@@ -352,35 +365,41 @@ private slots:
     {
         QTest::addColumn<std::optional<int>>("choice");
         QTest::addColumn<QString>("attachedTo");
-        QTest::newRow("the barcode's") << std::optional<int>(0) << "TY002";
-        QTest::newRow("the selected") << std::optional<int>(1) << "TY001";
-        QTest::newRow("cancelled") << std::optional<int>() << "";
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("the barcode's") << std::optional<int>(0) << "TY002" << false;
+        QTest::newRow("the barcode's, in a PDF") << std::optional<int>(0) << "TY002" << true;
+        QTest::newRow("the selected") << std::optional<int>(1) << "TY001" << false;
+        QTest::newRow("cancelled") << std::optional<int>() << "" << false;
     }
     void barcodeOnScanNamesItsWaybill()
     {
         QFETCH(std::optional<int>, choice);
         QFETCH(QString, attachedTo);
+        QFETCH(bool, pdf);
         addWaybill(QStringLiteral("TY002"), m_shipment);
-        const QByteArray png = encoded(receiptPage(QStringLiteral("TY002-1")), "PNG");
+        const QString name = pdf ? QStringLiteral("回单.pdf") : QStringLiteral("回单.png");
+        const QByteArray content =
+            pdf ? receiptPdf(QStringLiteral("TY002-1")) : encoded(receiptPage(QStringLiteral("TY002-1")), "PNG");
         TFmHdgl *w = openList();
         QVERIFY(w);
         m_prompts->choices.enqueue(choice);
-        attachThroughCommand(w, writeFile(QStringLiteral("回单.png"), png));
+        attachThroughCommand(w, writeFile(name, content));
 
         QStringList expected{QStringLiteral("扫描件上的条码是托运单“TY002”，而选中的是托运单“TY001”。附加到哪一张托运单？")};
         if (attachedTo.isEmpty()) {
             QCOMPARE(storedScans(), (QMap<QString, QString>()));
         } else {
             expected << QStringLiteral("回单扫描件已附加到托运单“%1”。").arg(attachedTo);
+            const QString kind = pdf ? QStringLiteral("application/pdf") : QStringLiteral("image/png");
             QCOMPARE(storedScans(), (QMap<QString, QString>{
-                                        {attachedTo, QStringLiteral("回单.png|image/png|%1|回单员").arg(png.size())}}));
-            QCOMPARE(storedContent(attachedTo), png);
+                                        {attachedTo, QStringLiteral("%1|%2|%3|回单员").arg(name, kind).arg(content.size())}}));
+            QCOMPARE(storedContent(attachedTo), content);
             QCOMPARE(w->mainDataSet()->value("BillCode").toString(), attachedTo);
         }
         QCOMPARE(said(), expected);
     }
 
-    // Without a barcode that decodes (a photograph, a PDF) the scan goes to the selected
+    // Without a barcode that decodes (a photograph, a PDF without) the scan goes to the selected
     // waybill, chosen through the command or dropped on the window.
     void scanWithoutBarcodeGoesToTheSelected_data()
     {
@@ -392,15 +411,7 @@ private slots:
         QTest::newRow("png dropped") << "签收.png" << encoded(receiptPage(), "PNG") << "image/png" << true;
         QTest::newRow("barcode of no waybill") << "scan.png" << encoded(receiptPage(QStringLiteral("XX999")), "PNG")
                                                << "image/png" << false;
-        QByteArray pdf;
-        {
-            QBuffer buffer(&pdf);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter writer(&buffer);
-            QPainter p(&writer);
-            p.drawText(QPointF(100, 100), QStringLiteral("签收"));
-        }
-        QTest::newRow("pdf dropped") << "签收" << pdf << "application/pdf" << true;
+        QTest::newRow("pdf dropped") << "签收" << receiptPdf() << "application/pdf" << true;
     }
     void scanWithoutBarcodeGoesToTheSelected()
     {
