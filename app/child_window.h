@@ -14,8 +14,8 @@
 #include <utility>
 
 class QEventLoop;
-class QKeySequence;
 class QFrame;
+class QKeySequence;
 class QMdiSubWindow;
 class QPushButton;
 class QToolBar;
