@@ -94,6 +94,9 @@ void TFmXtdl::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // The name shown is a suggestion: typing replaces it.
+    m_userName->setFocus();
+    m_userName->lineEdit()->selectAll();
 }
 
 // The row typed exactly when there is one, else the one that differs only in letter case:

@@ -323,6 +323,18 @@ private slots:
         QVERIFY(m_prompts->shown.isEmpty());
     }
 
+    // The first name shown is only a suggestion: a name typed at once replaces it.
+    void typingReplacesTheNameShown()
+    {
+        TFmXtdl window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(!window.userNameBox()->currentText().isEmpty());
+        QVERIFY(window.userNameBox()->lineEdit()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "Li");
+        QCOMPARE(window.userNameBox()->currentText(), QStringLiteral("Li"));
+    }
+
     void windowIsFixedWithoutCloseBox()
     {
         TFmXtdl window;
