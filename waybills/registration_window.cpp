@@ -318,17 +318,13 @@ void TFmJddj::addRecord()
 
 void TFmJddj::printBill(BillOutput output, WaybillForm form)
 {
-    if (editing()) {
-        ShowInfo(QStringLiteral("该单据已更改，请先保存后再打印！"));
-        return;
-    }
-    const DataSet *bills = mainDataSet();
-    if (bills->rowCount() == 0)
-        return;
-    OutputBill(this, output, [bills, form](TFormEReportEditor &window) { return FillWaybillReport(window, *bills, form); });
+    outputCurrent(output, [form](TFormEReportEditor &window, const DataSet &bills) {
+        return FillWaybillReport(window, bills, form);
+    });
 }
 
-void TFmJddj::printLabels(BillOutput output)
+// Bills print what is stored: a waybill being edited is saved first.
+void TFmJddj::outputCurrent(BillOutput output, const std::function<bool(TFormEReportEditor &, const DataSet &)> &fill)
 {
     if (editing()) {
         ShowInfo(QStringLiteral("该单据已更改，请先保存后再打印！"));
@@ -337,7 +333,12 @@ void TFmJddj::printLabels(BillOutput output)
     const DataSet *bills = mainDataSet();
     if (bills->rowCount() == 0)
         return;
-    OutputBill(this, output, [bills](TFormEReportEditor &window) { return FillLabelReport(window, *bills); });
+    OutputBill(this, output, [bills, &fill](TFormEReportEditor &window) { return fill(window, *bills); });
+}
+
+void TFmJddj::printLabels(BillOutput output)
+{
+    outputCurrent(output, FillLabelReport);
 }
 
 void TFmJddj::showScanned(const QString &code)

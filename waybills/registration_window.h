@@ -55,6 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void outputCurrent(BillOutput output, const std::function<bool(TFormEReportEditor &, const DataSet &)> &fill);
     void buildForm();
     QWidget *bind(EditorBinding *binding);
     QLineEdit *numberBox(const QString &column, int decimals);

@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(m_prompts->texts(), QStringList());
         QCOMPARE(symbolsOnPages(pdf, 300), (QList<QStringList>{{"CODE-128:TY9-1"}, {"CODE-128:TY9-2"}, {"CODE-128:TY9-3"}}));
         const QString text = pdfText(pdf);
-        for (const QString &expected : {"沐岩货运", "TY9", "第1件/共3件", "第3件/共3件", "027-8888"})
+        for (const QString &expected : QStringList{"沐岩货运", "TY9", "第1件/共3件", "第3件/共3件", "027-8888"})
             QVERIFY2(text.contains(expected), qPrintable(expected + " in " + text));
     }
 
